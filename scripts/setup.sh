@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lumora builds and runs with. Idempotent: does
+# nothing when everything is present. Needs root (or sudo) only to install.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev zlib1g-dev libtinyxml2-dev nlohmann-json3-dev libfreetype-dev
+  libsdl2-dev libsdl2-mixer-dev
+  libpixman-1-dev
+  fonts-dejavu-core espeak-ng
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/lumora-setup.log 2>&1 || { tail -20 /tmp/lumora-setup.log; exit 1; }
