@@ -1,0 +1,150 @@
+#include "engine/core/file_utils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/asset_misses.h"
+#include "engine/core/log.h"
+
+namespace eng {
+namespace {
+
+struct FileState {
+    std::vector<std::string> searchPaths;
+    std::string writablePath;
+};
+
+FileState& state() {
+    static FileState* s = new FileState();
+    return *s;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Content names are plain relative names; refuse ones that climb out of the
+// search folders.
+bool isSafeRelativeName(const std::string& name) {
+    if (name.empty()) return false;
+    for (const auto& part : std::filesystem::path(name)) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& folders) { state().searchPaths = folders; }
+
+void FileUtils::addSearchPath(const std::string& folder, bool front) {
+    auto& paths = state().searchPaths;
+    if (front)
+        paths.insert(paths.begin(), folder);
+    else
+        paths.push_back(folder);
+}
+
+const std::vector<std::string>& FileUtils::getSearchPaths() { return state().searchPaths; }
+
+std::string FileUtils::fullPathForFilename(const std::string& name) {
+    if (name.empty()) return {};
+    if (name[0] == '/') return isRegularFile(name) ? name : std::string();
+    if (!isSafeRelativeName(name)) return {};
+    for (const std::string& folder : state().searchPaths) {
+        std::string candidate = folder.empty() ? name : folder + "/" + name;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+bool FileUtils::readFile(const std::string& name, std::vector<uint8_t>& out) {
+    out.clear();
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) {
+        reportMissingAsset(AssetKind::File, name);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ENG_WARN("files", "cannot open \"%s\"", path.c_str());
+        reportMissingAsset(AssetKind::File, name);
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0) {
+        ENG_WARN("files", "cannot read \"%s\"", path.c_str());
+        return false;
+    }
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        ENG_WARN("files", "short read of \"%s\"", path.c_str());
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::readText(const std::string& name, std::string& out) {
+    std::vector<uint8_t> bytes;
+    bool ok = readFile(name, bytes);
+    out.assign(bytes.begin(), bytes.end());
+    return ok;
+}
+
+void FileUtils::setWritablePath(const std::string& folder) { state().writablePath = folder; }
+
+const std::string& FileUtils::getWritablePath() {
+    FileState& s = state();
+    if (!s.writablePath.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(s.writablePath, ec);
+    }
+    return s.writablePath;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& absolutePath, const void* data, size_t size) {
+    std::string tmp = absolutePath + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        ENG_WARN("files", "cannot write \"%s\": %s", tmp.c_str(), std::strerror(errno));
+        return false;
+    }
+    const auto* p = static_cast<const uint8_t*>(data);
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ENG_WARN("files", "cannot write \"%s\": %s", tmp.c_str(), std::strerror(errno));
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ENG_WARN("files", "cannot flush \"%s\": %s", tmp.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), absolutePath.c_str()) != 0) {
+        ENG_WARN("files", "cannot replace \"%s\": %s", absolutePath.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng
