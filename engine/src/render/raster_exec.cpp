@@ -156,6 +156,36 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     }
 }
 
+// Pulls the texels a transformed draw will read on rows [r0, r1) into the
+// cache with a sequential sweep. Rotated sampling walks texture rows in an
+// order the hardware prefetcher cannot follow; without this every first
+// touch of a texture line is a full memory round trip.
+void warmTexels(const Command& cmd, int r0, int r1) {
+    int64_t u0 = INT64_MAX, u1 = INT64_MIN, v0 = INT64_MAX, v1 = INT64_MIN;
+    const int cols[2] = {cmd.colBegin, cmd.colEnd};
+    const int rows[2] = {r0, r1};
+    for (int c : cols)
+        for (int r : rows) {
+            int64_t u = cmd.uBase + c * cmd.du + r * cmd.duRow, v = cmd.vBase + c * cmd.dv + r * cmd.dvRow;
+            u0 = std::min(u0, u);
+            u1 = std::max(u1, u);
+            v0 = std::min(v0, v);
+            v1 = std::max(v1, v);
+        }
+    const bool bilinear = cmd.filter == TextureFilter::Bilinear;
+    const int shift = bilinear ? 16 : 0;
+    int64_t x0 = std::max<int64_t>((u0 >> 16) - 1, cmd.minU >> shift);
+    int64_t x1 = std::min<int64_t>((u1 >> 16) + 2, (cmd.maxU >> shift) + 1);
+    int64_t y0 = std::max<int64_t>((v0 >> 16) - 1, cmd.minV >> shift);
+    int64_t y1 = std::min<int64_t>((v1 >> 16) + 2, (cmd.maxV >> shift) + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+    if ((x1 - x0) * (y1 - y0) > (1 << 20)) return;  // bigger than the caches anyway
+    for (int64_t y = y0; y < y1; ++y) {
+        const char* row = reinterpret_cast<const char*>(cmd.texels + y * cmd.stride);
+        for (int64_t x = x0 * 4; x < x1 * 4 + 64; x += 64) __builtin_prefetch(row + x, 0, 3);
+    }
+}
+
 // Splits [x0, x1) into the runs where mask is set.
 template <class F>
 void forMaskRuns(const uint8_t* mask, int x0, int x1, F&& f) {
@@ -206,6 +236,7 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
         case Op::Solid:
             break;
         }
+        if (cmd.op == Op::Textured && !cmd.direct) warmTexels(cmd, r0, r1);
         const Edge* edges = frame.edges.data() + cmd.firstEdge;
         const uint8_t* mask = cmd.maskLevel > 0 ? frame.masks[cmd.maskLevel - 1].data() : nullptr;
         Span spans[8];
