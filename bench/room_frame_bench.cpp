@@ -168,8 +168,8 @@ void runRoomFrame(benchmark::State& state, int threads) {
 
 void BM_RoomFrame(benchmark::State& state) { runRoomFrame(state, 1); }
 void BM_RoomFrameAllCores(benchmark::State& state) { runRoomFrame(state, 0); }
-BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RoomFrameAllCores)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_RoomFrameAllCores)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 #ifdef LUMORA_HAVE_PIXMAN
 
@@ -300,7 +300,7 @@ void BM_RoomFramePixman(benchmark::State& state) {
         benchmark::DoNotOptimize(p.target.data());
     }
 }
-BENCHMARK(BM_RoomFramePixman)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RoomFramePixman)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 #endif  // LUMORA_HAVE_PIXMAN
 

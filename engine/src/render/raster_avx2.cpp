@@ -72,25 +72,25 @@ void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
     for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::nearest(s, u, v);
 }
 
-void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
-    Steps st(s);
-    const __m256i minU = _mm256_set1_epi32(s.minU), maxU = _mm256_set1_epi32(s.maxU);
-    const __m256i minV = _mm256_set1_epi32(s.minV), maxV = _mm256_set1_epi32(s.maxV);
-    const __m256i stride = _mm256_set1_epi32(s.stride);
-    const __m256i byte = _mm256_set1_epi32(0xff);
-    const __m256i w256 = _mm256_set1_epi32(0x01000100);
-    const int* base = reinterpret_cast<const int*>(s.texels);
-    const int* below = reinterpret_cast<const int*>(s.texels + s.stride);
-    int k = 0;
-    for (; k + 8 <= n; k += 8, st.advance()) {
-        __m256i cu = _mm256_min_epi32(_mm256_max_epi32(st.u, minU), maxU);
-        __m256i cv = _mm256_min_epi32(_mm256_max_epi32(st.v, minV), maxV);
+// Eight bilinear samples. The lerps keep red/blue and green/alpha in
+// separate registers between the horizontal and the vertical pass.
+struct Bilinear8 {
+    __m256i minU, maxU, minV, maxV, stride, byte, w256, low;
+    const int* base;
+    const int* below;
+    explicit Bilinear8(const SampleSpan& s)
+        : minU(_mm256_set1_epi32(s.minU)), maxU(_mm256_set1_epi32(s.maxU)), minV(_mm256_set1_epi32(s.minV)),
+          maxV(_mm256_set1_epi32(s.maxV)), stride(_mm256_set1_epi32(s.stride)), byte(_mm256_set1_epi32(0xff)),
+          w256(_mm256_set1_epi32(0x01000100)), low(lowBytes()), base(reinterpret_cast<const int*>(s.texels)),
+          below(reinterpret_cast<const int*>(s.texels + s.stride)) {}
+
+    __m256i sample(__m256i u, __m256i v) const {
+        __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, minU), maxU);
+        __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, minV), maxV);
         __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(cv, 16), stride), _mm256_srai_epi32(cu, 16));
-        __m256i wx = splat16(_mm256_and_si256(_mm256_srli_epi32(cu, 8), byte));
-        __m256i wy = splat16(_mm256_and_si256(_mm256_srli_epi32(cv, 8), byte));
-        // Horizontal texel pairs in one 64-bit gather each; the shuffles
-        // leave pixels in the order 0 1 4 5 2 3 6 7, so the weights take the
-        // same order and the result is put back at the end.
+        // Weights in the pixel order the pair loads produce (0 1 4 5 2 3 6 7).
+        __m256i wx = _mm256_permute4x64_epi64(splat16(_mm256_and_si256(_mm256_srli_epi32(cu, 8), byte)), 0xd8);
+        __m256i wy = _mm256_permute4x64_epi64(splat16(_mm256_and_si256(_mm256_srli_epi32(cv, 8), byte)), 0xd8);
         alignas(32) int32_t at[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(at), idx);
         auto pair = [](const int* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
@@ -99,25 +99,73 @@ void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
             __m128i hi = _mm_unpacklo_epi64(pair(rowBase + at[c]), pair(rowBase + at[d]));
             return _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1));
         };
-        __m256 top0 = quad(base, 0, 1, 2, 3);
-        __m256 top1 = quad(base, 4, 5, 6, 7);
-        __m256 bot0 = quad(below, 0, 1, 2, 3);
-        __m256 bot1 = quad(below, 4, 5, 6, 7);
+        // Horizontal texel pairs: [tl tr] of pixels 0..3 and 4..3; the
+        // shuffles separate left and right texels.
+        __m256 top0 = quad(base, 0, 1, 2, 3), top1 = quad(base, 4, 5, 6, 7);
+        __m256 bot0 = quad(below, 0, 1, 2, 3), bot1 = quad(below, 4, 5, 6, 7);
         __m256i tl = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0x88));
         __m256i tr = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0xdd));
         __m256i bl = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0x88));
         __m256i br = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0xdd));
-        wx = _mm256_permute4x64_epi64(wx, 0xd8);
-        wy = _mm256_permute4x64_epi64(wy, 0xd8);
-        __m256i iwx = _mm256_sub_epi16(w256, wx);
-        __m256i top = lerp8(tl, tr, wx, iwx);
-        __m256i bottom = lerp8(bl, br, wx, iwx);
-        __m256i result = lerp8(top, bottom, wy, _mm256_sub_epi16(w256, wy));
-        storeu(out + k, _mm256_permute4x64_epi64(result, 0xd8));
+        const __m256i iwx = _mm256_sub_epi16(w256, wx), iwy = _mm256_sub_epi16(w256, wy);
+        auto mix = [](__m256i a, __m256i b, __m256i w, __m256i iw) {
+            return _mm256_add_epi16(_mm256_mullo_epi16(a, iw), _mm256_mullo_epi16(b, w));
+        };
+        __m256i topRB = _mm256_srli_epi16(mix(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx, iwx), 8);
+        __m256i topAG = _mm256_srli_epi16(mix(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), wx, iwx), 8);
+        __m256i botRB = _mm256_srli_epi16(mix(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx, iwx), 8);
+        __m256i botAG = _mm256_srli_epi16(mix(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), wx, iwx), 8);
+        __m256i rb = _mm256_srli_epi16(mix(topRB, botRB, wy, iwy), 8);
+        __m256i ag = _mm256_andnot_si256(low, mix(topAG, botAG, wy, iwy));
+        return _mm256_permute4x64_epi64(_mm256_or_si256(rb, ag), 0xd8);
     }
-    int32_t u = static_cast<int32_t>(static_cast<uint32_t>(s.u) + static_cast<uint32_t>(s.du) * static_cast<uint32_t>(k));
-    int32_t v = static_cast<int32_t>(static_cast<uint32_t>(s.v) + static_cast<uint32_t>(s.dv) * static_cast<uint32_t>(k));
+};
+
+inline uint32_t stepped(int32_t base, int32_t step, int k) {
+    return static_cast<uint32_t>(base) + static_cast<uint32_t>(step) * static_cast<uint32_t>(k);
+}
+
+void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
+    Steps st(s);
+    const Bilinear8 b(s);
+    int k = 0;
+    for (; k + 8 <= n; k += 8, st.advance()) storeu(out + k, b.sample(st.u, st.v));
+    int32_t u = static_cast<int32_t>(stepped(s.u, s.du, k)), v = static_cast<int32_t>(stepped(s.v, s.dv, k));
     for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::bilinear(s, u, v);
+}
+
+inline void over8Into(uint32_t* dst, __m256i s) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) storeu(dst, s);
+    else if (!_mm256_testz_si256(s, s)) storeu(dst, over8(loadu(dst), s));
+}
+
+inline void overTail(uint32_t& d, uint32_t s) {
+    if (s >= 0xff000000u) d = s;
+    else if (s != 0) d = ops::over(d, s);
+}
+
+void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) {
+    Steps st(s);
+    const Bilinear8 b(s);
+    int k = 0;
+    for (; k + 8 <= n; k += 8, st.advance()) over8Into(dst + k, b.sample(st.u, st.v));
+    int32_t u = static_cast<int32_t>(stepped(s.u, s.du, k)), v = static_cast<int32_t>(stepped(s.v, s.dv, k));
+    for (; k < n; ++k, u += s.du, v += s.dv) overTail(dst[k], ops::bilinear(s, u, v));
+}
+
+void nearestOver(uint32_t* dst, const SampleSpan& s, int n) {
+    alignas(32) uint32_t buf[64];
+    SampleSpan part = s;
+    for (int k = 0; k < n; k += 64) {
+        int m = n - k < 64 ? n - k : 64;
+        fetchNearest(buf, part, m);
+        int j = 0;
+        for (; j + 8 <= m; j += 8) over8Into(dst + k + j, loadu(buf + j));
+        for (; j < m; ++j) overTail(dst[k + j], buf[j]);
+        part.u = static_cast<int32_t>(stepped(part.u, part.du, 64));
+        part.v = static_cast<int32_t>(stepped(part.v, part.dv, 64));
+    }
 }
 
 void blendOver(uint32_t* dst, const uint32_t* src, int n) {
@@ -201,8 +249,8 @@ void fillAdd(uint32_t* dst, int n, uint32_t c) {
     for (; k < n; ++k) dst[k] = ops::addSaturate(dst[k], c);
 }
 
-constexpr Kernels kAvx2 = {"avx2", fetchNearest, fetchBilinear, blendOver, blendAdd, modulate,
-                           toGray, toWhite,      fillOver,      fillAdd};
+constexpr Kernels kAvx2 = {"avx2",   fetchNearest, fetchBilinear, nearestOver, bilinearOver, blendOver,
+                           blendAdd, modulate,     toGray,        toWhite,     fillOver,     fillAdd};
 
 }  // namespace
 

@@ -94,23 +94,29 @@ void writeCoverage(const Command& cmd, uint8_t* cov, const uint32_t* src, int n)
         if (channelA(src[x]) > cmd.threshold) cov[x] = 255;
 }
 
+// The samples of a textured draw from column x0 of a row on.
+SampleSpan sampleSpan(const Command& cmd, int row, int x0) {
+    SampleSpan s;
+    s.texels = cmd.texels;
+    s.stride = cmd.stride;
+    s.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
+    s.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
+    s.du = static_cast<int32_t>(cmd.du);
+    s.dv = static_cast<int32_t>(cmd.dv);
+    s.minU = cmd.minU;
+    s.maxU = cmd.maxU;
+    s.minV = cmd.minV;
+    s.maxV = cmd.maxV;
+    return s;
+}
+
 // Produces the colours of a textured span into `out` (program and tint applied).
 void shadeTextured(const Command& cmd, const Kernels& k, int row, int x0, int n, uint32_t* out) {
     if (cmd.direct) {
         const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
         std::memcpy(out, src, static_cast<size_t>(n) * 4);
     } else {
-        SampleSpan s;
-        s.texels = cmd.texels;
-        s.stride = cmd.stride;
-        s.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
-        s.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
-        s.du = static_cast<int32_t>(cmd.du);
-        s.dv = static_cast<int32_t>(cmd.dv);
-        s.minU = cmd.minU;
-        s.maxU = cmd.maxU;
-        s.minV = cmd.minV;
-        s.maxV = cmd.maxV;
+        SampleSpan s = sampleSpan(cmd, row, x0);
         if (cmd.filter == TextureFilter::Nearest) k.fetchNearest(out, s, n);
         else k.fetchBilinear(out, s, n);
     }
@@ -140,6 +146,13 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
         if (cmd.blend == BlendMode::Normal && cmd.opaqueTexture)
             std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * 4);
         else blendInto(cmd, k, dst, src, x1 - x0);
+        return;
+    }
+    if (!cmd.direct && plain && !cmd.toStencil && cmd.blend == BlendMode::Normal) {
+        SampleSpan s = sampleSpan(cmd, row, x0);
+        uint32_t* dst = t.pixels + rowOffset + x0;
+        if (cmd.filter == TextureFilter::Nearest) k.nearestOver(dst, s, x1 - x0);
+        else k.bilinearOver(dst, s, x1 - x0);
         return;
     }
     if (scratch.samples.size() < static_cast<size_t>(kChunk)) scratch.samples.resize(kChunk);

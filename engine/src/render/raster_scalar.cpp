@@ -17,6 +17,21 @@ void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
     for (int k = 0; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::bilinear(s, u, v);
 }
 
+inline void overPixel(uint32_t& d, uint32_t s) {
+    if (s >= 0xff000000u) d = s;
+    else if (s != 0) d = ops::over(d, s);
+}
+
+void nearestOver(uint32_t* dst, const SampleSpan& s, int n) {
+    int32_t u = s.u, v = s.v;
+    for (int k = 0; k < n; ++k, u += s.du, v += s.dv) overPixel(dst[k], ops::nearest(s, u, v));
+}
+
+void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) {
+    int32_t u = s.u, v = s.v;
+    for (int k = 0; k < n; ++k, u += s.du, v += s.dv) overPixel(dst[k], ops::bilinear(s, u, v));
+}
+
 void blendOver(uint32_t* dst, const uint32_t* src, int n) {
     for (int k = 0; k < n; ++k) {
         uint32_t s = src[k];
@@ -55,8 +70,8 @@ void fillAdd(uint32_t* dst, int n, uint32_t c) {
     for (int k = 0; k < n; ++k) dst[k] = ops::addSaturate(dst[k], c);
 }
 
-constexpr Kernels kScalar = {"scalar", fetchNearest, fetchBilinear, blendOver, blendAdd, modulate,
-                             toGray,   toWhite,      fillOver,      fillAdd};
+constexpr Kernels kScalar = {"scalar", fetchNearest, fetchBilinear, nearestOver, bilinearOver, blendOver,
+                             blendAdd, modulate,     toGray,        toWhite,     fillOver,     fillAdd};
 
 }  // namespace
 

@@ -99,6 +99,20 @@ void blendOver(uint32_t* dst, const uint32_t* src, int n) {
     }
 }
 
+// Fetch into a small stack buffer, then blend: keeps the samples in L1.
+template <FetchFn fetch>
+void fetchOver(uint32_t* dst, const SampleSpan& s, int n) {
+    alignas(16) uint32_t buf[64];
+    SampleSpan part = s;
+    for (int k = 0; k < n; k += 64) {
+        int m = n - k < 64 ? n - k : 64;
+        fetch(buf, part, m);
+        blendOver(dst + k, buf, m);
+        part.u = static_cast<int32_t>(static_cast<uint32_t>(part.u) + static_cast<uint32_t>(part.du) * 64u);
+        part.v = static_cast<int32_t>(static_cast<uint32_t>(part.v) + static_cast<uint32_t>(part.dv) * 64u);
+    }
+}
+
 void blendAdd(uint32_t* dst, const uint32_t* src, int n) {
     int k = 0;
     for (; k + 4 <= n; k += 4) {
@@ -174,8 +188,9 @@ void fillAdd(uint32_t* dst, int n, uint32_t c) {
     for (; k < n; ++k) dst[k] = ops::addSaturate(dst[k], c);
 }
 
-constexpr Kernels kSse2 = {"sse2",  fetchNearest, fetchBilinear, blendOver, blendAdd, modulate,
-                           toGray,  toWhite,      fillOver,      fillAdd};
+constexpr Kernels kSse2 = {"sse2",   fetchNearest, fetchBilinear, fetchOver<fetchNearest>, fetchOver<fetchBilinear>,
+                           blendOver, blendAdd,   modulate,      toGray,                  toWhite,
+                           fillOver,  fillAdd};
 
 }  // namespace
 

@@ -350,6 +350,8 @@ void Renderer::clear(Color4B color) {
     if (c.clip.empty()) return;
     c.rowBegin = c.clip.y0;
     c.rowEnd = c.clip.y1;
+    c.colBegin = c.clip.x0;
+    c.colEnd = c.clip.x1;
     c.color = raster::premultiplyRGBA(&color.r);
     frame_->commands.push_back(c);
 }
