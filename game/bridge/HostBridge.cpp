@@ -1,5 +1,7 @@
 #include "bridge/HostBridge.h"
 
+#include "engine/core/log.h"
+
 namespace {
 HostContract* gHost = nullptr;  // main thread only; the host outlives its installation
 }
@@ -25,4 +27,14 @@ bool HostBridge::callString(const HostMethod& method, std::string& out) {
         return false;
     }
     return true;
+}
+
+std::string HostBridge::getSDPictures() {
+    std::string path;
+    if (!callString(HostMethods::getSDPictures, path)) {
+        ENG_WARN("HostBridge", "the host has no getSDPictures: the picture is not written");
+        return {};
+    }
+    if (path.empty()) ENG_WARN("HostBridge", "getSDPictures gave an empty path: the picture is not written");
+    return path;
 }

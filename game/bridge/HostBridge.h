@@ -21,6 +21,11 @@ public:
     // Calls a string-returning host method. Returns false when there is no
     // host or it lacks the method; `out` is then empty.
     static bool callString(const HostMethod& method, std::string& out);
+
+    // The absolute path the host wants the photo picture written to
+    // (`getSDPictures`). Empty, with one warning, when the host lacks the
+    // method or gives no path: the caller then writes nothing.
+    static std::string getSDPictures();
 };
 
 // Installs a host for the lifetime of a scope (tests, the program's main).
