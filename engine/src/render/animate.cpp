@@ -7,6 +7,7 @@
 #include "engine/render/animation.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
 
 namespace eng {
 namespace {
@@ -31,6 +32,8 @@ Animate* Animate::create(Animation* animation) {
     action->autorelease();
     return action;
 }
+
+Animate::~Animate() = default;
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -23,6 +23,8 @@ Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& fr
     return animation;
 }
 
+Animation::~Animation() = default;
+
 void Animation::addSpriteFrame(SpriteFrame* frame, float delayUnits) {
     ENG_FAIL_IF(!frame, , "null sprite frame skipped");
     frames_.push_back({frame, delayUnits > 0 ? delayUnits : 0});

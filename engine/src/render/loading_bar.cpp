@@ -24,6 +24,8 @@ LoadingBar* LoadingBar::create(const std::string& textureName, float percent) {
     return bar;
 }
 
+LoadingBar::~LoadingBar() = default;
+
 void LoadingBar::loadTexture(const std::string& textureName) {
     textureName_ = textureName;
     frame_ = SpriteFrameCache::getInstance()->findSpriteFrame(textureName);

@@ -39,6 +39,8 @@ SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rec
     return frame;
 }
 
+SpriteFrame::~SpriteFrame() = default;
+
 void SpriteFrame::setTexture(Texture2D* texture) { texture_ = texture; }
 
 bool SpriteFrame::hasTexture() const { return texture_ && !texture_->isEmpty(); }

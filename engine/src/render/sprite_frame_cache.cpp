@@ -103,7 +103,10 @@ bool fitsTexture(const FrameDef& def, const Texture2D& texture) {
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    static SpriteFrameCache* cache = new SpriteFrameCache();
+    static SpriteFrameCache* cache = [] {
+        TextureCache::getInstance();  // registers the purge hook of both caches
+        return new SpriteFrameCache();
+    }();
     return cache;
 }
 

@@ -2,12 +2,22 @@
 
 #include "engine/core/log.h"
 #include "engine/render/image.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "engine/render/texture.h"
+#include "engine/scene/director.h"
 
 namespace eng {
 
 TextureCache* TextureCache::getInstance() {
-    static TextureCache* cache = new TextureCache();
+    static TextureCache* cache = [] {
+        auto* c = new TextureCache();
+        // One hook for both caches: frames first, since they hold textures.
+        Director::getInstance()->addPurgeCallback([c] {
+            SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+            c->removeUnusedTextures();
+        });
+        return c;
+    }();
     return cache;
 }
 

@@ -25,6 +25,8 @@ public:
     // Null for a null animation (with a warning). Autoreleased.
     static Animate* create(Animation* animation);
 
+    ~Animate() override;
+
     Animation* getAnimation() const { return animation_.get(); }
     // Index of the frame last put on the sprite, or -1 before the first.
     int getCurrentFrameIndex() const { return currentFrame_; }

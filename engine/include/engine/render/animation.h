@@ -26,6 +26,8 @@ public:
     static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                                              unsigned loops = 1);
 
+    ~Animation() override;
+
     void addSpriteFrame(SpriteFrame* frame, float delayUnits = 1);
     // A frame by name: from the SpriteFrameCache, else the whole image file
     // of that name. A name that is neither is recorded as a miss and skipped.

@@ -23,6 +23,8 @@ public:
     // bar draws nothing.
     static LoadingBar* create(const std::string& textureName, float percent = 0);
 
+    ~LoadingBar() override;
+
     void loadTexture(const std::string& textureName);
     // The name given to create()/loadTexture(), also when it was missing.
     const std::string& getTextureFile() const { return textureName_; }

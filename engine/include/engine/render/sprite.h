@@ -36,6 +36,8 @@ public:
     // (SpriteFrameCache::findSpriteFrame).
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
 
+    ~Sprite() override;
+
     // ---- picture -------------------------------------------------------
     // Shows the whole image of a file; a missing file leaves no texture.
     void setTexture(const std::string& fileName);

@@ -34,6 +34,8 @@ public:
     static SpriteFrame* create(const std::string& textureFile, const Rect& rect, bool rotated, const Vec2& offset,
                                const Size& originalSize);
 
+    ~SpriteFrame() override;
+
     Texture2D* getTexture() const { return texture_.get(); }
     void setTexture(Texture2D* texture);
     bool hasTexture() const;

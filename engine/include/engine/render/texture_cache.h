@@ -1,6 +1,8 @@
 // Textures by file name. Loading a name twice gives the same texture; the
 // cache keeps one reference to each. A missing or damaged file gives null
 // (warned once; asking again does not touch the disk until the next purge).
+// Director::purgeCachedData() drops the unused sprite frames, then the
+// unused textures.
 #pragma once
 
 #include <string>
