@@ -2,6 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 

@@ -2,6 +2,9 @@
 
 #include "bridge/ADManager.h"
 #include "engine/core/log.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
+#include "engine/render/sprite.h"
 #include "platform/GamePlatform.h"
 
 namespace {
@@ -91,3 +94,16 @@ void GameData::setLaunchTimes() {
 
 eng::RenderTexture* GameData::getMakeUpRender() { return MakeUpRender_.get(); }
 void GameData::setMakeUpRender(eng::RenderTexture* v) { MakeUpRender_ = v; }
+
+void GameData::setRewardLockSprite(eng::Node* node) {
+    if (!node || !ADManager::getCacheRewardState()) return;
+    if (node->getChildByName("RewardLock")) return;  // one badge per tool
+    eng::Sprite* badge = eng::Sprite::create("getfree.png");
+    node->addChild(badge);
+    badge->setRotation(-node->getRotation());  // upright on a rotated tool
+    const eng::Size& size = node->getContentSize();
+    badge->setPosition(size.width / 2, size.height / 2);
+    badge->setName("RewardLock");
+    badge->setLocalZOrder(node->getLocalZOrder());
+    getInstance()->rewardLockSprites.emplace_back(badge);
+}
