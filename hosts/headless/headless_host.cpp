@@ -19,7 +19,11 @@ EventDispatcher& dispatcher() { return *Director::getInstance()->getEventDispatc
 
 }  // namespace
 
-void HeadlessHost::setFrameRenderer(FrameRenderer renderer) { rendererSlot() = std::move(renderer); }
+HeadlessHost::FrameRenderer HeadlessHost::setFrameRenderer(FrameRenderer renderer) {
+    FrameRenderer previous = std::move(rendererSlot());
+    rendererSlot() = std::move(renderer);
+    return previous;
+}
 bool HeadlessHost::hasFrameRenderer() { return static_cast<bool>(rendererSlot()); }
 
 HeadlessHost::HeadlessHost(const HeadlessConfig& config) : config_(config) {

@@ -45,7 +45,8 @@ public:
     // Renders the running scene and writes it as a PNG to `pngPath`; returns
     // false (after logging why) on failure. Installed once by the render code.
     using FrameRenderer = std::function<bool(const std::string& pngPath)>;
-    static void setFrameRenderer(FrameRenderer renderer);
+    // Returns the renderer that was installed before (so a test can restore it).
+    static FrameRenderer setFrameRenderer(FrameRenderer renderer);
     static bool hasFrameRenderer();
 
     // Called after every frame with the frame's index (from 1).

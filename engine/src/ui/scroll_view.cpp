@@ -8,6 +8,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/touch.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/director.h"
 
 namespace eng {
@@ -228,8 +229,16 @@ void ScrollView::onExit() {
 }
 
 void ScrollView::visit(Renderer& renderer, const Affine& parentTransform) {
-    // FIXME: clip to the view rect once the renderer offers a scissor.
+    if (!isVisible()) return;
+    if (!clipping_) {
+        Node::visit(renderer, parentTransform);
+        return;
+    }
+    // The scissor is axis-aligned: a rotated view clips to its bounding box.
+    const Affine toTarget = parentTransform * getNodeToParentTransform();
+    renderer.pushScissor(toTarget.applyRect(Rect(Vec2(), viewSize_)));
     Node::visit(renderer, parentTransform);
+    renderer.popScissor();
 }
 
 // ---- touches -------------------------------------------------------------------
