@@ -5,9 +5,9 @@
 #include "engine/core/asset_misses.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
-#include "engine/render/image.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/director.h"
 
 namespace eng {
@@ -21,9 +21,7 @@ Texture2D* loadParticleTexture(const std::string& name, const std::string& plist
         reportMissingAsset(AssetKind::File, name, plistFile);
         return nullptr;
     }
-    Image* image = Image::createFromFile(name);
-    if (!image || image->isEmpty()) return nullptr;  // the decoder named the file
-    return Texture2D::createWithImage(*image);
+    return TextureCache::getInstance()->addImage(name);  // null for a damaged file, warned
 }
 
 uint8_t toByte(float unit) { return unitToByte(unit); }

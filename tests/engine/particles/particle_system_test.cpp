@@ -5,6 +5,7 @@
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "engine/render/render_fixture.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -39,6 +40,7 @@ protected:
         Director::getInstance()->runWithScene(scene);
     }
     void TearDown() override {
+        TextureCache::getInstance()->removeAllTextures();
         Director::getInstance()->reset();
         ContentDirTest::TearDown();
     }
