@@ -23,7 +23,7 @@ private:
     void readSlots(const Json& list);
     void readSkins(const Json& list);
     void readAnimations(const Json& list);
-    bool readTimeline(const Json& t, const std::string& animName, Timeline& out, float& lastTime);
+    bool readTimeline(const Json& t, const std::string& animName, SkeletonTimeline& out, float& lastTime);
 
     const Json* member(const Json& obj, const char* key) const {
         auto it = obj.find(key);
@@ -226,17 +226,17 @@ void SkeletonJsonReader::readSkins(const Json& list) {
     }
 }
 
-bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, Timeline& out, float& lastTime) {
+bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, SkeletonTimeline& out, float& lastTime) {
     std::string type = string(t, "type", where, true);
     struct TypeName {
         const char* name;
-        TimelineType type;
+        SkeletonTimelineType type;
         bool bone;
     };
     static constexpr TypeName kTypes[] = {
-        {"rotation", TimelineType::Rotation, true},   {"translation", TimelineType::Translation, true},
-        {"scale", TimelineType::Scale, true},         {"attachment", TimelineType::Attachment, false},
-        {"color", TimelineType::Color, false},
+        {"rotation", SkeletonTimelineType::Rotation, true},   {"translation", SkeletonTimelineType::Translation, true},
+        {"scale", SkeletonTimelineType::Scale, true},         {"attachment", SkeletonTimelineType::Attachment, false},
+        {"color", SkeletonTimelineType::Color, false},
     };
     const TypeName* kind = nullptr;
     for (const TypeName& k : kTypes)
@@ -258,8 +258,8 @@ bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, T
         warn("%s: no \"keys\" array; skipped", where.c_str());
         return false;
     }
-    const int count = Timeline::valueCount(out.type);
-    const float lengthScale = out.type == TimelineType::Translation ? scale_ : 1.0f;
+    const int count = SkeletonTimeline::valueCount(out.type);
+    const float lengthScale = out.type == SkeletonTimelineType::Translation ? scale_ : 1.0f;
     for (size_t k = 0; k < keys->size(); ++k) {
         const Json& key = (*keys)[k];
         bool ok = key.is_array() && !key.empty() && key[0].is_number();
@@ -267,10 +267,10 @@ bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, T
         float values[4] = {0, 0, 0, 0};
         std::string name;
         if (ok && (time < 0 || (!out.times.empty() && time < out.times.back()))) ok = false;
-        if (ok && out.type == TimelineType::Attachment) {
+        if (ok && out.type == SkeletonTimelineType::Attachment) {
             ok = key.size() == 2 && (key[1].is_string() || key[1].is_null());
             if (ok && key[1].is_string()) name = key[1].get<std::string>();
-        } else if (ok && out.type == TimelineType::Color) {
+        } else if (ok && out.type == SkeletonTimelineType::Color) {
             Color4F c;
             ok = key.size() == 2 && color(key[1], c);
             values[0] = c.r, values[1] = c.g, values[2] = c.b, values[3] = c.a;
@@ -286,8 +286,8 @@ bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, T
             continue;
         }
         out.times.push_back(time);
-        out.values.insert(out.values.end(), values, values + (out.type == TimelineType::Attachment ? 0 : count));
-        if (out.type == TimelineType::Attachment) out.names.push_back(std::move(name));
+        out.values.insert(out.values.end(), values, values + (out.type == SkeletonTimelineType::Attachment ? 0 : count));
+        if (out.type == SkeletonTimelineType::Attachment) out.names.push_back(std::move(name));
         lastTime = std::max(lastTime, time);
     }
     return !out.times.empty();
@@ -308,7 +308,7 @@ void SkeletonJsonReader::readAnimations(const Json& list) {
             warn("%s is defined twice; the second is skipped", where.c_str());
             continue;
         }
-        std::vector<Timeline> timelines;
+        std::vector<SkeletonTimeline> timelines;
         float lastTime = 0;
         if (const Json* list = member(a, "timelines"); list && list->is_array()) {
             for (size_t k = 0; k < list->size(); ++k) {
@@ -317,7 +317,7 @@ void SkeletonJsonReader::readAnimations(const Json& list) {
                     warn("%s is not an object", at.c_str());
                     continue;
                 }
-                Timeline t;
+                SkeletonTimeline t;
                 if (readTimeline((*list)[k], at, t, lastTime)) timelines.push_back(std::move(t));
             }
         }
@@ -328,7 +328,7 @@ void SkeletonJsonReader::readAnimations(const Json& list) {
         }
         d_.animationIndex_[name] = static_cast<int>(d_.animations_.size());
         d_.animations_.push_back(
-            std::make_unique<Animation>(name, duration, std::move(timelines), static_cast<int>(d_.bones_.size())));
+            std::make_unique<SkeletonAnimation>(name, duration, std::move(timelines), static_cast<int>(d_.bones_.size())));
     }
 }
 
