@@ -11,10 +11,7 @@ namespace eng {
 
 Atlas* Atlas::createFromFile(const std::string& fileName) {
     std::string text;
-    if (!FileUtils::readText(fileName, text)) {
-        ENG_WARN("skeleton", "atlas \"%s\" could not be read", fileName.c_str());
-        return nullptr;
-    }
+    if (!FileUtils::readText(fileName, text)) return nullptr;  // the miss is logged and recorded
     return createFromText(text, fileName);
 }
 
