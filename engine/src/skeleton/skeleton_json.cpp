@@ -14,7 +14,8 @@ using Json = nlohmann::json;
 
 class SkeletonJsonReader {
 public:
-    SkeletonJsonReader(SkeletonData& data, float scale) : d_(data), scale_(scale) {}
+    SkeletonJsonReader(SkeletonData& data, float scale, std::string source)
+        : d_(data), scale_(scale), source_(std::move(source)) {}
 
     bool read(const std::string& text);
 
@@ -63,11 +64,12 @@ private:
     template <class... Args>
     void warn(const char* fmt, Args... args) const {
         std::string msg = detail::formatMessage(fmt, args...);
-        ENG_WARN("skeleton", "%s: %s", d_.name_.c_str(), msg.c_str());
+        ENG_WARN("skeleton", "%s: %s", source_.c_str(), msg.c_str());
     }
 
     SkeletonData& d_;
     float scale_;
+    std::string source_;  // names the file (or the skeleton) in warnings
 };
 
 bool SkeletonJsonReader::read(const std::string& text) {
@@ -339,14 +341,9 @@ std::string stem(const std::string& file) {
     size_t dot = base.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
-}  // namespace
 
-SkeletonData* SkeletonData::createFromJson(const std::string& json, Atlas* atlas, float scale,
-                                           const std::string& name) {
-    auto* data = new SkeletonData();
-    data->name_ = name;
-    data->atlas_ = atlas;
-    SkeletonJsonReader reader(*data, scale);
+SkeletonData* parse(SkeletonData* data, const std::string& json, float scale, const std::string& source) {
+    SkeletonJsonReader reader(*data, scale, source);
     if (!reader.read(json)) {
         delete data;
         return nullptr;
@@ -354,17 +351,23 @@ SkeletonData* SkeletonData::createFromJson(const std::string& json, Atlas* atlas
     data->autorelease();
     return data;
 }
+}  // namespace
+
+SkeletonData* SkeletonData::createFromJson(const std::string& json, Atlas* atlas, float scale,
+                                           const std::string& name) {
+    auto* data = new SkeletonData();
+    data->name_ = name;
+    data->atlas_ = atlas;
+    return parse(data, json, scale, name);
+}
 
 SkeletonData* SkeletonData::createFromFile(const std::string& dataFile, const std::string& atlasFile, float scale) {
     std::string text;
-    if (!FileUtils::readText(dataFile, text)) {
-        ENG_WARN("skeleton", "skeleton data \"%s\" could not be read", dataFile.c_str());
-        return nullptr;
-    }
-    Atlas* atlas = Atlas::createFromFile(atlasFile);
-    SkeletonData* data = createFromJson(text, atlas, scale, stem(dataFile));
-    if (!data) ENG_WARN("skeleton", "skeleton data \"%s\" is damaged; nothing loaded", dataFile.c_str());
-    return data;
+    if (!FileUtils::readText(dataFile, text)) return nullptr;  // the miss is logged and recorded
+    auto* data = new SkeletonData();
+    data->name_ = stem(dataFile);
+    data->atlas_ = Atlas::createFromFile(atlasFile);
+    return parse(data, text, scale, dataFile);
 }
 
 }  // namespace eng
