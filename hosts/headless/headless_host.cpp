@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/render/screenshot.h"
 #include "engine/scene/director.h"
 
 namespace eng {
@@ -31,6 +32,8 @@ HeadlessHost::HeadlessHost(const HeadlessConfig& config) : config_(config) {
         config_.step = 1.0 / 60.0;
     }
     Director::getInstance()->setWinSize(config_.winSize);
+    // Screenshots draw with the engine's renderer unless someone installed another.
+    if (!hasFrameRenderer()) setFrameRenderer([](const std::string& path) { return eng::saveScreenshot(path); });
 }
 
 void HeadlessHost::stepFrame() {

@@ -33,6 +33,7 @@ Animate* Animate::create(Animation* animation) {
     return action;
 }
 
+Animate::Animate() = default;
 Animate::~Animate() = default;
 
 void Animate::startWithTarget(Node* target) {

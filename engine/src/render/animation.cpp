@@ -23,6 +23,7 @@ Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& fr
     return animation;
 }
 
+Animation::Animation() = default;
 Animation::~Animation() = default;
 
 void Animation::addSpriteFrame(SpriteFrame* frame, float delayUnits) {

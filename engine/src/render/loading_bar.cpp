@@ -24,6 +24,8 @@ LoadingBar* LoadingBar::create(const std::string& textureName, float percent) {
     return bar;
 }
 
+LoadingBar::LoadingBar() { anchor_ = Vec2(0.5f, 0.5f); }
+
 LoadingBar::~LoadingBar() = default;
 
 void LoadingBar::loadTexture(const std::string& textureName) {

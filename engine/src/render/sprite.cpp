@@ -56,6 +56,8 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     return sprite;
 }
 
+Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
+
 Sprite::~Sprite() = default;
 
 void Sprite::showPicture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& size) {

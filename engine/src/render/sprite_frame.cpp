@@ -39,6 +39,7 @@ SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rec
     return frame;
 }
 
+SpriteFrame::SpriteFrame() = default;
 SpriteFrame::~SpriteFrame() = default;
 
 void SpriteFrame::setTexture(Texture2D* texture) { texture_ = texture; }

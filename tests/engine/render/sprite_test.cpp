@@ -1,3 +1,5 @@
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
 #include "engine/render/sprite.h"
 
 #include "engine/core/asset_misses.h"

@@ -39,7 +39,7 @@ public:
     Animate* reverse() const override;
 
 private:
-    Animate() = default;
+    Animate();
     Ref<Animation> animation_;
     std::vector<float> splitTimes_;  // start of each frame within one loop, 0..1
     Ref<SpriteFrame> originalFrame_;

@@ -57,7 +57,7 @@ public:
     Animation* clone() const;
 
 private:
-    Animation() = default;
+    Animation();
     std::vector<AnimationFrame> frames_;
     float delayPerUnit_ = 0;
     unsigned loops_ = 1;

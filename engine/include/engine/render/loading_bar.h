@@ -40,7 +40,7 @@ public:
     void draw(Renderer& renderer, const Affine& transform) override;
 
 protected:
-    LoadingBar() { anchor_ = Vec2(0.5f, 0.5f); }
+    LoadingBar();
 
     std::string textureName_;
     Ref<SpriteFrame> frame_;

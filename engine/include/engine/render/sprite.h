@@ -85,7 +85,7 @@ public:
 
 protected:
     // Sprites pivot on their centre by default.
-    Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
+    Sprite();
     void showPicture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& size);
 
     Ref<Texture2D> texture_;

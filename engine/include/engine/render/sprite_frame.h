@@ -58,7 +58,7 @@ public:
     SpriteFrame* clone() const;
 
 private:
-    SpriteFrame() = default;
+    SpriteFrame();
     Ref<Texture2D> texture_;
     std::string textureFile_;
     Rect rect_;
