@@ -24,8 +24,10 @@
 namespace eng {
 
 class Action;
+class ActionManager;
 class Renderer;
 class Scene;
+class Scheduler;
 
 // Scheduled callback: receives the time since its last call in seconds.
 using ScheduleCallback = std::function<void(float dt)>;
@@ -35,6 +37,11 @@ class Node : public RefCounted {
 public:
     static Node* create();
     ~Node() override;
+
+    // Second construction step of the factories: `X* x = new X(); if (x->init())
+    // x->autorelease(); else { delete x; x = nullptr; }`. Subclasses call the
+    // base init() first. Returns false when the node cannot be built.
+    virtual bool init() { return true; }
 
     // ---- identity and user values -------------------------------------
     void setTag(int tag) { tag_ = tag; }
@@ -94,6 +101,12 @@ public:
     // (0,0,content size) in the parent's space.
     virtual Rect getBoundingBox() const;
 
+    // When set, `position` places the node's bottom-left corner (as if the
+    // anchor were (0,0)) while rotation and scale still pivot on the anchor.
+    // Layers and scenes use it so that a full-window layer sits at (0,0).
+    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorForPosition_ = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
+
     // ---- display state ---------------------------------------------------
     virtual void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
@@ -138,8 +151,11 @@ public:
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
     void reorderChild(Node* child, int localZOrder);
-    // Children sorted by (z, arrival): the drawing order.
-    std::vector<Node*> getSortedChildren() const;
+    // Children sorted by (z, arrival): the drawing order. The list is cached
+    // until the children or their z change; do not keep it across such changes.
+    const std::vector<Node*>& getSortedChildren() const;
+    // First descendant (breadth first, this node excluded) with that name, or null.
+    Node* findDescendantByName(const std::string& name) const;
 
     // ---- stage -----------------------------------------------------------
     virtual void onEnter();
@@ -191,6 +207,9 @@ public:
     // to the target. Default: nothing.
     virtual void draw(Renderer& /*renderer*/, const Affine& /*transform*/) {}
 
+    // Which actions are running on this node (ActionManager bookkeeping).
+    const std::vector<Ref<Action>>& getActions() const { return actions_; }
+
 protected:
     Node();
     // Recomputes displayed opacity/colour of this subtree from the parent's.
@@ -227,6 +246,23 @@ protected:
     uint64_t arrivalOrder_ = 0;  // set when added / re-ordered; breaks z ties
     bool running_ = false;
     bool paused_ = false;
+    bool ignoreAnchorForPosition_ = false;
+
+private:
+    friend class ActionManager;
+    void invalidateSortedChildren() { sortedDirty_ = true; }
+    void detachChild(size_t index, bool cleanup);
+
+    // Actions run by this node, in the order they were started; stopped
+    // ones are compacted away by the ActionManager after its walk.
+    std::vector<Ref<Action>> actions_;
+    int actionListIndex_ = -1;  // slot in the ActionManager's target list, -1 none
+    bool hasListeners_ = false;  // set by the EventDispatcher; lets cleanup skip it
+
+    mutable std::vector<Node*> sortedChildren_;
+    mutable bool sortedDirty_ = true;
+
+    friend class EventDispatcher;
 };
 
 }  // namespace eng

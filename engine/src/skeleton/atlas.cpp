@@ -1,0 +1,87 @@
+#include "engine/skeleton/atlas.h"
+
+#include <sstream>
+
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+
+namespace eng {
+
+Atlas* Atlas::createFromFile(const std::string& fileName) {
+    std::string text;
+    if (!FileUtils::readText(fileName, text)) {
+        ENG_WARN("skeleton", "atlas \"%s\" could not be read", fileName.c_str());
+        return nullptr;
+    }
+    return createFromText(text, fileName);
+}
+
+Atlas* Atlas::createFromText(const std::string& text, const std::string& sourceName) {
+    auto* atlas = new Atlas();
+    atlas->sourceName_ = sourceName;
+    atlas->parse(text);
+    atlas->autorelease();
+    return atlas;
+}
+
+int Atlas::findRegionIndex(const std::string& name) const {
+    auto it = regionIndex_.find(name);
+    return it == regionIndex_.end() ? -1 : it->second;
+}
+
+const AtlasRegion* Atlas::findRegion(const std::string& name) const {
+    int i = findRegionIndex(name);
+    return i < 0 ? nullptr : &regions_[static_cast<size_t>(i)];
+}
+
+void Atlas::parse(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(lines, line)) {
+        ++lineNo;
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string keyword;
+        if (!(words >> keyword)) continue;
+        std::string extra;
+        if (keyword == "lumora-atlas") {
+            int version = 0;
+            if (!(words >> version) || version != 1)
+                ENG_WARN("skeleton", "%s:%d: unexpected atlas version", sourceName_.c_str(), lineNo);
+        } else if (keyword == "page") {
+            AtlasPage page;
+            if (!(words >> page.file) || (words >> extra)) {
+                ENG_WARN("skeleton", "%s:%d: expected \"page <file>\"", sourceName_.c_str(), lineNo);
+                // Later regions must not land on the previous page.
+                page.file.clear();
+            }
+            pages_.push_back(page);
+        } else if (keyword == "region") {
+            AtlasRegion r;
+            if (!(words >> r.name >> r.x >> r.y >> r.width >> r.height) || (words >> extra) || r.x < 0 ||
+                r.y < 0 || r.width <= 0 || r.height <= 0) {
+                ENG_WARN("skeleton", "%s:%d: expected \"region <name> <x> <y> <w> <h>\" with w, h > 0",
+                         sourceName_.c_str(), lineNo);
+                continue;
+            }
+            if (pages_.empty()) {
+                ENG_WARN("skeleton", "%s:%d: region \"%s\" before any page", sourceName_.c_str(), lineNo,
+                         r.name.c_str());
+                continue;
+            }
+            if (regionIndex_.count(r.name)) {
+                ENG_WARN("skeleton", "%s:%d: duplicate region \"%s\" skipped", sourceName_.c_str(), lineNo,
+                         r.name.c_str());
+                continue;
+            }
+            r.page = static_cast<int>(pages_.size()) - 1;
+            regionIndex_[r.name] = static_cast<int>(regions_.size());
+            regions_.push_back(std::move(r));
+        } else {
+            ENG_WARN("skeleton", "%s:%d: unknown statement \"%s\"", sourceName_.c_str(), lineNo, keyword.c_str());
+        }
+    }
+}
+
+}  // namespace eng
