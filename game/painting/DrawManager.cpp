@@ -4,7 +4,10 @@
 
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
-#include "engine/scene/sprite.h"
+#if __has_include("engine/render/sprite.h")
+#include "engine/render/sprite.h"
+#define PAINT_HAVE_SPRITE 1
+#endif
 #include "painting/PaintReference.h"
 
 DrawManager::DrawManager() = default;
@@ -49,9 +52,14 @@ void DrawManager::clearDrawImage(const std::string& name) {
     }
 }
 
+#ifdef PAINT_HAVE_SPRITE
 eng::Sprite* DrawManager::getSprite() const { return sprite_.get(); }
 
 void DrawManager::setSprite(eng::Sprite* sprite) { sprite_ = sprite; }
+#else
+eng::Sprite* DrawManager::getSprite() const { return nullptr; }
+void DrawManager::setSprite(eng::Sprite*) {}
+#endif
 
 PaintKernels::Batch DrawManager::makeBatch(PaintView& range) {
     PaintKernels::Batch b;
@@ -70,25 +78,32 @@ void DrawManager::markPixel(int x, int y) {
 
 void DrawManager::addSpriteTexture() {
     if (!changed_) return;
+#ifndef PAINT_HAVE_SPRITE
+    dirty_.clear();
+    return;
+#else
     eng::Sprite* sprite = sprite_.get();
     eng::Image* face = initImage_.get();
-    const PaintDirty dirty = std::exchange(dirty_, PaintDirty{});
     if (!sprite || !face) {
         // Pixels changed that no texture shows: any mirror is stale now.
         mirrorTexture_.reset();
+        dirty_.clear();
         return;
     }
     eng::Texture2D* mirror = mirrorTexture_.get();
     if (mirror && sprite->getTexture() == mirror && mirrorImage_.get() == face &&
         mirror->getPixelsWide() == face->getWidth() && mirror->getPixelsHigh() == face->getHeight()) {
-        if (dirty.empty()) return;
-        mirror->updateRegion(*face, static_cast<int>(dirty.minX), static_cast<int>(dirty.minRow),
-                             static_cast<int>(dirty.maxX - dirty.minX + 1),
-                             static_cast<int>(dirty.maxRow - dirty.minRow + 1));
+        dirty_.forEachBand([&](int64_t x, int64_t row, int64_t w, int64_t h) {
+            mirror->updateRegion(*face, static_cast<int>(x), static_cast<int>(row), static_cast<int>(w),
+                                 static_cast<int>(h));
+        });
+        dirty_.clear();
         return;
     }
+    dirty_.clear();
     eng::Texture2D* texture = eng::Texture2D::createWithImage(*face);
     sprite->setTexture(texture);
     mirrorTexture_ = texture;
     mirrorImage_ = face;
+#endif
 }

@@ -4,29 +4,54 @@
 #include <cmath>
 #include <cstring>
 
+#include "painting/PaintBlend.h"
 #include "painting/PaintReference.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 void PaintDirty::add(int64_t x0, int64_t x1, int64_t row) {
-    if (empty()) {
-        minX = x0;
-        maxX = x1;
-        minRow = maxRow = row;
-        return;
+    if (row < 0) return;
+    const size_t r = static_cast<size_t>(row);
+    if (r >= rowMin_.size()) {
+        rowMin_.resize(r + 1, 1);
+        rowMax_.resize(r + 1, 0);
     }
-    minX = std::min(minX, x0);
-    maxX = std::max(maxX, x1);
-    minRow = std::min(minRow, row);
-    maxRow = std::max(maxRow, row);
+    if (rowMin_[r] > rowMax_[r]) {
+        rowMin_[r] = x0;
+        rowMax_[r] = x1;
+    } else {
+        rowMin_[r] = std::min(rowMin_[r], x0);
+        rowMax_[r] = std::max(rowMax_[r], x1);
+    }
+    if (empty()) {
+        minRow_ = maxRow_ = row;
+    } else {
+        minRow_ = std::min(minRow_, row);
+        maxRow_ = std::max(maxRow_, row);
+    }
+}
+
+bool PaintDirty::contains(int64_t col, int64_t row) const {
+    if (row < minRow_ || row > maxRow_) return false;
+    const size_t r = static_cast<size_t>(row);
+    return col >= rowMin_[r] && col <= rowMax_[r];
+}
+
+void PaintDirty::clear() {
+    for (int64_t row = minRow_; row <= maxRow_; ++row) {
+        rowMin_[static_cast<size_t>(row)] = 1;
+        rowMax_[static_cast<size_t>(row)] = 0;
+    }
+    minRow_ = 0;
+    maxRow_ = -1;
 }
 
 namespace {
 
 // Beyond this many squared distances a weight table costs more than it saves.
 constexpr int64_t kMaxTabledDist2 = int64_t{1} << 20;
+// Discs up to this radius (95 x 95 pixels of 8 floats, 282 KiB); the rooms
+// use 10 to 30.
+constexpr int kMaxDiscRadius = 48;
 
 }  // namespace
 
@@ -34,6 +59,9 @@ bool CoverWeightTable::ensure(int r, int64_t maxDist2) {
     if (r != radius) {
         radius = r;
         pairs.clear();
+        discHalf = -1;
+        discW.clear();
+        discOmw.clear();
     }
     if (maxDist2 < 0) return true;
     if (maxDist2 >= kMaxTabledDist2) return false;
@@ -52,6 +80,31 @@ bool CoverWeightTable::ensure(int r, int64_t maxDist2) {
     return true;
 }
 
+bool CoverWeightTable::ensureDisc(int r) {
+    ensure(r, -1);
+    if (r == 0 || r > kMaxDiscRadius || r < -kMaxDiscRadius) return false;
+    if (discHalf >= 0) return true;
+    const int64_t half = (r < 0 ? -r : r) - 1;
+    const int64_t side = 2 * half + 1;
+    const int64_t r2 = static_cast<int64_t>(r) * r;
+    ensure(r, 2 * half * half);
+    discW.assign(static_cast<size_t>(side * side * 4), 0.0f);
+    discOmw.assign(static_cast<size_t>(side * side * 4), 1.0f);
+    for (int64_t dy = -half; dy <= half; ++dy) {
+        for (int64_t dx = -half; dx <= half; ++dx) {
+            const int64_t d2 = dx * dx + dy * dy;
+            if (d2 >= r2) continue;  // outside the circle: never read
+            const size_t i = static_cast<size_t>(4 * ((dy + half) * side + dx + half));
+            for (size_t c = 0; c < 4; ++c) {
+                discW[i + c] = pairs[static_cast<size_t>(2 * d2)];
+                discOmw[i + c] = pairs[static_cast<size_t>(2 * d2 + 1)];
+            }
+        }
+    }
+    discHalf = static_cast<int>(half);
+    return true;
+}
+
 namespace {
 
 // Largest k >= 0 with k * k < m, for m >= 1.
@@ -61,32 +114,6 @@ int64_t isqrtBelow(int64_t m) {
     while (k > 0 && k * k > n) --k;
     while ((k + 1) * (k + 1) <= n) ++k;
     return k;
-}
-
-// One face pixel towards the draw pixel: trunc(a * omw + b * w) per channel,
-// 32-bit floats, clamped like PaintReference::toByte.
-inline void blendPixel(uint8_t* ip, const uint8_t* dp, float w, float omw) {
-#if defined(__SSE2__)
-    int32_t a32;
-    int32_t b32;
-    std::memcpy(&a32, ip, 4);
-    std::memcpy(&b32, dp, 4);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 af = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(a32), zero), zero));
-    const __m128 bf = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(b32), zero), zero));
-    __m128 v = _mm_add_ps(_mm_mul_ps(af, _mm_set1_ps(omw)), _mm_mul_ps(bf, _mm_set1_ps(w)));
-    // max(v, 0) yields 0 for NaN (the second operand wins), as toByte does.
-    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    __m128i vi = _mm_cvttps_epi32(v);
-    vi = _mm_packs_epi32(vi, vi);
-    vi = _mm_packus_epi16(vi, vi);
-    const int32_t out = _mm_cvtsi128_si32(vi);
-    std::memcpy(ip, &out, 4);
-#else
-    for (int c = 0; c < 4; ++c) {
-        ip[c] = PaintReference::toByte(static_cast<float>(ip[c]) * omw + static_cast<float>(dp[c]) * w);
-    }
-#endif
 }
 
 // The range test of one row, hoisted: pixel index of column 0 and the count of
@@ -201,34 +228,70 @@ bool PaintKernels::cover(const Batch& b, const DrawRect* rects, size_t count, Pa
     bool changed = false;
     const bool ranged = hasRange(b);
     const int64_t r2 = static_cast<int64_t>(b.radius) * b.radius;
+    std::vector<float> spanW;
+    std::vector<float> spanOmw;
     for (size_t i = 0; i < count; ++i) {
         const DrawRect& r = rects[i];
         Clip clip;
         if (!clipStamp(b, r, clip)) continue;
-        const int64_t mdx = std::max(std::llabs(clip.x0 - r.centerX), std::llabs(clip.x1 - r.centerX));
-        const int64_t mdy = std::max(std::llabs(clip.y0 - r.centerY), std::llabs(clip.y1 - r.centerY));
-        int64_t maxDist2 = mdx * mdx + mdy * mdy;
-        if (r.isCircle) maxDist2 = std::min(maxDist2, r2 - 1);
-        const bool tabled = weights.ensure(b.radius, maxDist2);
-        const float* pairs = weights.pairs.data();
+        const bool disc = r.isCircle && weights.ensureDisc(b.radius);
+        bool tabled = false;
+        if (!disc) {
+            const int64_t mdx = std::max(std::llabs(clip.x0 - r.centerX), std::llabs(clip.x1 - r.centerX));
+            const int64_t mdy = std::max(std::llabs(clip.y0 - r.centerY), std::llabs(clip.y1 - r.centerY));
+            int64_t maxDist2 = mdx * mdx + mdy * mdy;
+            if (r.isCircle) maxDist2 = std::min(maxDist2, r2 - 1);
+            tabled = weights.ensure(b.radius, maxDist2);
+        }
         changed |= forEachSpan(b, r, clip, dirty, [&](int64_t y, int64_t base, int64_t xa, int64_t xb) {
             uint8_t* ip = b.init.data + 4 * (base + xa);
             const uint8_t* dp = b.draw.data + 4 * (base + xa);
+            const int64_t n = xb - xa + 1;
             const int64_t dy = y - r.centerY;
-            const int64_t dy2 = dy * dy;
-            const RangeRow range(ranged ? *b.range : PaintView{}, y);
-            bool any = false;
-            for (int64_t x = xa; x <= xb; ++x, ip += 4, dp += 4) {
-                if (ranged && !range.pass(x)) continue;
-                const int64_t dx = x - r.centerX;
-                const int64_t dist2 = dx * dx + dy2;
-                if (tabled) {
-                    blendPixel(ip, dp, pairs[2 * dist2], pairs[2 * dist2 + 1]);
-                } else {
-                    const int64_t d = static_cast<int64_t>(std::sqrt(static_cast<double>(dist2)));
-                    const float w = PaintReference::coverWeight(b.radius, d);
-                    blendPixel(ip, dp, w, 1.0f - w);
+            const float* w;
+            const float* omw;
+            if (disc) {
+                // Rows of the disc: index (dy, dx) shifted by its half-side.
+                const int64_t half = weights.discHalf;
+                const size_t at = static_cast<size_t>(4 * ((dy + half) * (2 * half + 1) + (xa - r.centerX) + half));
+                w = weights.discW.data() + at;
+                omw = weights.discOmw.data() + at;
+            } else {
+                spanW.resize(static_cast<size_t>(4 * n));
+                spanOmw.resize(static_cast<size_t>(4 * n));
+                for (int64_t k = 0; k < n; ++k) {
+                    const int64_t dx = xa + k - r.centerX;
+                    const int64_t dist2 = dx * dx + dy * dy;
+                    float wk;
+                    float ok;
+                    if (tabled) {
+                        wk = weights.pairs[static_cast<size_t>(2 * dist2)];
+                        ok = weights.pairs[static_cast<size_t>(2 * dist2 + 1)];
+                    } else {
+                        const int64_t d = static_cast<int64_t>(std::sqrt(static_cast<double>(dist2)));
+                        wk = PaintReference::coverWeight(b.radius, d);
+                        ok = 1.0f - wk;
+                    }
+                    for (size_t c = 0; c < 4; ++c) {
+                        spanW[static_cast<size_t>(4 * k) + c] = wk;
+                        spanOmw[static_cast<size_t>(4 * k) + c] = ok;
+                    }
                 }
+                w = spanW.data();
+                omw = spanOmw.data();
+            }
+            // Disc and tabled weights are bounded; only computed ones (far
+            // outside the brush, degenerate stamps) may need the clamp.
+            const bool clamp = !disc && !tabled;
+            if (!ranged) {
+                PaintBlend::span(ip, dp, w, omw, n, clamp);
+                return true;
+            }
+            const RangeRow range(*b.range, y);
+            bool any = false;
+            for (int64_t k = 0; k < n; ++k) {
+                if (!range.pass(xa + k)) continue;
+                PaintBlend::pixel(ip + 4 * k, dp + 4 * k, w[4 * k], omw[4 * k]);
                 any = true;
             }
             return any;
@@ -246,7 +309,8 @@ bool PaintKernels::clear(const Batch& b, const DrawRect* rects, size_t count, Pa
         changed |= forEachSpan(b, r, clip, dirty, [&](int64_t, int64_t base, int64_t xa, int64_t xb) {
             uint8_t* ip = b.init.data + 4 * (base + xa);
             const uint8_t* dp = b.draw.data + 4 * (base + xa);
-            for (int64_t x = xa; x <= xb; ++x, ip += 4, dp += 4) blendPixel(ip, dp, 0.4f, 0.6f);
+            // Constant weights below 1 keep every result within 0..255.
+            PaintBlend::spanUniform(ip, dp, 0.4f, 0.6f, xb - xa + 1, false);
             return true;
         });
     }

@@ -13,26 +13,82 @@
 #include "painting/DrawRect.h"
 #include "painting/PaintView.h"
 
-// The part of the face written by a batch, in stored pixel coordinates
-// (column, row counted from the top): what the texture must refresh.
-struct PaintDirty {
-    int64_t minX = 0, maxX = -1;
-    int64_t minRow = 0, maxRow = -1;
-
-    bool empty() const { return maxX < minX || maxRow < minRow; }
+// The face pixels written since the last refresh, as one column interval per
+// stored row (rows counted from the top): what the texture must copy.
+class PaintDirty {
+public:
+    bool empty() const { return maxRow_ < minRow_; }
     void add(int64_t x0, int64_t x1, int64_t row);
-    void clear() { *this = PaintDirty{}; }
+    // True when (col, row) lies in the interval of its row.
+    bool contains(int64_t col, int64_t row) const;
+    // Forgets everything (keeps the storage).
+    void clear();
+
+    // Rectangles that cover every dirty pixel, in row order: runs of rows
+    // joined while the joined box wastes little, so a refresh copies about
+    // what was painted in a few calls. fn(x, row, w, h).
+    template <class Fn>
+    void forEachBand(Fn&& fn) const;
+
+    int64_t minRow() const { return minRow_; }
+    int64_t maxRow() const { return maxRow_; }
+
+private:
+    std::vector<int64_t> rowMin_, rowMax_;  // rowMin_ > rowMax_: clean row
+    int64_t minRow_ = 0, maxRow_ = -1;
 };
 
-// Cover weights by squared distance from the stamp centre, for one radius:
-// pairs (w, 1 - w). Kept between ticks by the caller; grows on demand.
+template <class Fn>
+void PaintDirty::forEachBand(Fn&& fn) const {
+    int64_t top = -1, x0 = 0, x1 = -1, painted = 0;
+    auto flush = [&](int64_t endRow) {
+        if (top >= 0) fn(x0, top, x1 - x0 + 1, endRow - top);
+        top = -1;
+    };
+    for (int64_t row = minRow_; row <= maxRow_; ++row) {
+        const int64_t a = rowMin_[static_cast<size_t>(row)];
+        const int64_t b = rowMax_[static_cast<size_t>(row)];
+        if (a > b) {
+            flush(row);
+            continue;
+        }
+        if (top >= 0) {
+            const int64_t ux0 = a < x0 ? a : x0;
+            const int64_t ux1 = b > x1 ? b : x1;
+            const int64_t area = (row - top + 1) * (ux1 - ux0 + 1);
+            const int64_t need = painted + (b - a + 1);
+            if (area <= need + need / 4 + 256) {
+                x0 = ux0;
+                x1 = ux1;
+                painted = need;
+                continue;
+            }
+            flush(row);
+        }
+        top = row;
+        x0 = a;
+        x1 = b;
+        painted = b - a + 1;
+    }
+    flush(maxRow_ + 1);
+}
+
+// Cover weights for one radius, kept between ticks by the caller:
+//  - by squared distance from the stamp centre, pairs (w, 1 - w), grown on
+//    demand (any stamp shape);
+//  - for circles of a modest radius, the whole disc as rows of w and of
+//    1 - w indexed by (dx, dy), so a span reads its weights in sequence.
 struct CoverWeightTable {
     int radius = 0;
     std::vector<float> pairs;  // 2 floats per squared distance 0..size-1
+    int discHalf = -1;         // discs cover dx, dy in -discHalf..discHalf; -1: none
+    std::vector<float> discW, discOmw;
 
     // Makes entries 0..maxDist2 valid; false when that is too big to table
     // (the walk then computes each weight itself).
     bool ensure(int radius, int64_t maxDist2);
+    // Builds the disc for `radius` if it is small enough; false otherwise.
+    bool ensureDisc(int radius);
 };
 
 class PaintKernels {

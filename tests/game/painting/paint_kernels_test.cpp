@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "painting/PaintBlend.h"
 #include "painting/PaintKernels.h"
 #include "painting/PaintReference.h"
 #include "game/painting/paint_test_images.h"
@@ -85,10 +86,10 @@ TEST(PaintAddressing, StampPastEveryEdgePaintsOnlyTheInside) {
     PaintDirty dirty;
     EXPECT_TRUE(runFast(DRAW_COPY, init, &draw, nullptr, 3, {box(-6, 9, -6, 9, 2, 2)}, &dirty));
     EXPECT_EQ(init.bytes, draw.bytes);
-    EXPECT_EQ(dirty.minX, 0);
-    EXPECT_EQ(dirty.maxX, 4);
-    EXPECT_EQ(dirty.minRow, 0);
-    EXPECT_EQ(dirty.maxRow, 3);
+    EXPECT_EQ(dirty.minRow(), 0);
+    EXPECT_EQ(dirty.maxRow(), 3);
+    EXPECT_TRUE(dirty.contains(0, 0) && dirty.contains(4, 3));
+    EXPECT_FALSE(dirty.contains(5, 0));
 }
 
 // Pixels strictly inside the circle, around node (4, 4) of a 9 x 9 face
@@ -221,13 +222,27 @@ TEST(PaintDrawImage, SmallerOrMissingDrawImageSkipsPixelsItDoesNotHave) {
     }
 }
 
+void checkRandomBatches(uint32_t seed);
+
 // Random batches on random images (odd sizes, smaller and larger draw and
 // range images, all rules, small and degenerate radii) give exactly the
-// reference's bytes and change flag, and the dirty box holds every change.
+// reference's bytes and change flag, and the dirty rows and the refresh
+// bands hold every change.
+// Every blend path this CPU runs (scalar, SSE2, AVX2) is checked.
 TEST(PaintKernelsVsReference, RandomBatchesGiveIdenticalBytes) {
-    std::mt19937 rng(20240611);
+    const PaintBlend::Level best = PaintBlend::best();
+    for (int level = 0; level <= static_cast<int>(best); ++level) {
+        SCOPED_TRACE("blend level " + std::to_string(level));
+        PaintBlend::setLevel(static_cast<PaintBlend::Level>(level));
+        checkRandomBatches(static_cast<uint32_t>(20240611 + level));
+    }
+    PaintBlend::setLevel(best);
+}
+
+void checkRandomBatches(uint32_t seed) {
+    std::mt19937 rng(seed);
     std::uniform_int_distribution<int> coin(0, 3);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 300; ++round) {
         const int w = 1 + static_cast<int>(rng() % 40);
         const int h = 1 + static_cast<int>(rng() % 40);
         const int type = static_cast<int>(rng() % 4);  // 3: not a rule
@@ -258,13 +273,18 @@ TEST(PaintKernelsVsReference, RandomBatchesGiveIdenticalBytes) {
         ASSERT_EQ(fast.bytes, ref.bytes) << "round " << round << " type " << type << " radius " << radius << " "
                                          << w << "x" << h;
         ASSERT_EQ(fastChanged, refChanged) << "round " << round;
+        std::vector<int> bandCover(static_cast<size_t>(w) * h, 0);
+        dirty.forEachBand([&](int64_t x, int64_t row, int64_t bw, int64_t bh) {
+            for (int64_t r = row; r < row + bh; ++r)
+                for (int64_t c = x; c < x + bw; ++c) ++bandCover[static_cast<size_t>(r * w + c)];
+        });
         for (int row = 0; row < h; ++row) {
             for (int col = 0; col < w; ++col) {
-                const bool differs = std::memcmp(fast.at(col, row), init.at(col, row), 4) != 0;
-                if (differs) {
-                    ASSERT_TRUE(col >= dirty.minX && col <= dirty.maxX && row >= dirty.minRow && row <= dirty.maxRow)
-                        << "round " << round << " change outside the dirty box at " << col << "," << row;
-                }
+                ASSERT_LE(bandCover[static_cast<size_t>(row * w + col)], 1) << "bands overlap, round " << round;
+                if (std::memcmp(fast.at(col, row), init.at(col, row), 4) == 0) continue;
+                ASSERT_TRUE(dirty.contains(col, row)) << "round " << round << " change outside its dirty row at "
+                                                      << col << "," << row;
+                ASSERT_EQ(bandCover[static_cast<size_t>(row * w + col)], 1) << "round " << round;
             }
         }
     }
