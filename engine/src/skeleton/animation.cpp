@@ -111,6 +111,7 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha) const {
                 break;
             }
             case TimelineType::Attachment: {
+                if (time < t.times.front()) break;  // before its first key the slot keeps its part
                 Slot& slot = slots[target];
                 const std::string& name = t.names[keyAt(t.times, time)];
                 // Same name: keep the slot's attachment, which may be another

@@ -4,6 +4,8 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
 
 namespace eng {
 
@@ -22,6 +24,26 @@ Atlas* Atlas::createFromText(const std::string& text, const std::string& sourceN
     atlas->parse(text);
     atlas->autorelease();
     return atlas;
+}
+
+Atlas::~Atlas() = default;
+
+Texture2D* Atlas::getPageTexture(int page) {
+    if (page < 0 || static_cast<size_t>(page) >= pages_.size()) return nullptr;
+    const size_t i = static_cast<size_t>(page);
+    if (textures_.size() < pages_.size()) {
+        textures_.resize(pages_.size());
+        textureTried_.resize(pages_.size(), false);
+    }
+    if (!textureTried_[i]) {
+        textureTried_[i] = true;
+        // TODO: go through the shared texture cache once it is in main.
+        Image* image = pages_[i].file.empty() ? nullptr : Image::createFromFile(pages_[i].file);
+        if (image && !image->isEmpty()) textures_[i] = Texture2D::createWithImage(*image);
+        else ENG_WARN("skeleton", "%s: page image \"%s\" could not be loaded; its regions draw nothing",
+                      sourceName_.c_str(), pages_[i].file.c_str());
+    }
+    return textures_[i].get();
 }
 
 int Atlas::findRegionIndex(const std::string& name) const {
