@@ -24,11 +24,14 @@ public:
     // Forgets everything (keeps the storage).
     void clear();
 
-    // Rectangles that cover every dirty pixel, in row order: runs of rows
-    // joined while the joined box wastes little, so a refresh copies about
-    // what was painted in a few calls. fn(x, row, w, h).
+    // fn(row, x0, x1) for every dirty row, top to bottom.
     template <class Fn>
-    void forEachBand(Fn&& fn) const;
+    void forEachRow(Fn&& fn) const {
+        for (int64_t row = minRow_; row <= maxRow_; ++row) {
+            const size_t r = static_cast<size_t>(row);
+            if (rowMin_[r] <= rowMax_[r]) fn(row, rowMin_[r], rowMax_[r]);
+        }
+    }
 
     int64_t minRow() const { return minRow_; }
     int64_t maxRow() const { return maxRow_; }
@@ -37,41 +40,6 @@ private:
     std::vector<int64_t> rowMin_, rowMax_;  // rowMin_ > rowMax_: clean row
     int64_t minRow_ = 0, maxRow_ = -1;
 };
-
-template <class Fn>
-void PaintDirty::forEachBand(Fn&& fn) const {
-    int64_t top = -1, x0 = 0, x1 = -1, painted = 0;
-    auto flush = [&](int64_t endRow) {
-        if (top >= 0) fn(x0, top, x1 - x0 + 1, endRow - top);
-        top = -1;
-    };
-    for (int64_t row = minRow_; row <= maxRow_; ++row) {
-        const int64_t a = rowMin_[static_cast<size_t>(row)];
-        const int64_t b = rowMax_[static_cast<size_t>(row)];
-        if (a > b) {
-            flush(row);
-            continue;
-        }
-        if (top >= 0) {
-            const int64_t ux0 = a < x0 ? a : x0;
-            const int64_t ux1 = b > x1 ? b : x1;
-            const int64_t area = (row - top + 1) * (ux1 - ux0 + 1);
-            const int64_t need = painted + (b - a + 1);
-            if (area <= need + need / 4 + 256) {
-                x0 = ux0;
-                x1 = ux1;
-                painted = need;
-                continue;
-            }
-            flush(row);
-        }
-        top = row;
-        x0 = a;
-        x1 = b;
-        painted = b - a + 1;
-    }
-    flush(maxRow_ + 1);
-}
 
 // Cover weights for one radius, kept between ticks by the caller:
 //  - by squared distance from the stamp centre, pairs (w, 1 - w), grown on

@@ -12,6 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
 #include "engine/render/image.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "painting/DrawImageManager.h"
 
 namespace {
@@ -109,6 +111,27 @@ TEST_F(DrawManagerCacheTest, StrokesContinueOnTheSameFaceUntilClearDrawImageRest
     // Other names are left alone.
     m->clearDrawImage("mouth1.png");
     EXPECT_EQ(m->getInitIcons().size(), 1u);
+}
+
+// Restoring the face while the sprite still shows the painter's texture: the
+// next refresh must show the whole restored face, not just the new stamp.
+TEST_F(DrawManagerCacheTest, RefreshAfterClearDrawImageShowsTheWholeRestoredFace) {
+    writePng("blush_kongbai.png", 12, 12, 0);
+    writePng("blush1.png", 12, 12, 180);
+    eng::Ref<eng::Sprite> sprite = eng::Sprite::create();
+    eng::Ref<DrawImageManager> m = DrawImageManager::create();
+    m->addDrawImage(sprite.get(), "blush_kongbai.png", "blush1.png", "", DRAW_COPY, 20, false);
+    m->onBeganTouch({6, 6});
+    m->update(0.05f);  // the whole face painted, shown through the painter's texture
+    m->clearDrawImage("blush_kongbai.png");
+    m->onMovedTouch({1, 1}, true);
+    m->setRadius(1);
+    m->update(0.05f);
+    std::vector<uint8_t> shown;
+    sprite->getTexture()->readPixels(shown);
+    EXPECT_EQ(shown, m->getInitImage()->pixels());
+    EXPECT_EQ(shown[4 * (11 * 12 + 1)], 180);  // node (1, 1) painted again
+    EXPECT_EQ(shown[4 * (0 * 12 + 6)], 0);     // the rest restored
 }
 
 }  // namespace

@@ -226,8 +226,7 @@ void checkRandomBatches(uint32_t seed);
 
 // Random batches on random images (odd sizes, smaller and larger draw and
 // range images, all rules, small and degenerate radii) give exactly the
-// reference's bytes and change flag, and the dirty rows and the refresh
-// bands hold every change.
+// reference's bytes and change flag, and the dirty rows hold every change.
 // Every blend path this CPU runs (scalar, SSE2, AVX2) is checked.
 TEST(PaintKernelsVsReference, RandomBatchesGiveIdenticalBytes) {
     const PaintBlend::Level best = PaintBlend::best();
@@ -273,18 +272,14 @@ void checkRandomBatches(uint32_t seed) {
         ASSERT_EQ(fast.bytes, ref.bytes) << "round " << round << " type " << type << " radius " << radius << " "
                                          << w << "x" << h;
         ASSERT_EQ(fastChanged, refChanged) << "round " << round;
-        std::vector<int> bandCover(static_cast<size_t>(w) * h, 0);
-        dirty.forEachBand([&](int64_t x, int64_t row, int64_t bw, int64_t bh) {
-            for (int64_t r = row; r < row + bh; ++r)
-                for (int64_t c = x; c < x + bw; ++c) ++bandCover[static_cast<size_t>(r * w + c)];
+        dirty.forEachRow([&](int64_t row, int64_t x0, int64_t x1) {
+            ASSERT_TRUE(row >= 0 && row < h && x0 >= 0 && x1 < w) << "dirty row outside the face, round " << round;
         });
         for (int row = 0; row < h; ++row) {
             for (int col = 0; col < w; ++col) {
-                ASSERT_LE(bandCover[static_cast<size_t>(row * w + col)], 1) << "bands overlap, round " << round;
                 if (std::memcmp(fast.at(col, row), init.at(col, row), 4) == 0) continue;
                 ASSERT_TRUE(dirty.contains(col, row)) << "round " << round << " change outside its dirty row at "
                                                       << col << "," << row;
-                ASSERT_EQ(bandCover[static_cast<size_t>(row * w + col)], 1) << "round " << round;
             }
         }
     }
