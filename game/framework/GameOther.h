@@ -12,12 +12,13 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/node.h"
 
 namespace eng {
 class Image;
-class Sprite;
-class SpriteFrame;
 class SkeletonNode;
 }  // namespace eng
 

@@ -44,3 +44,10 @@ eng::Node* GameScene::getMenuLayerNode() {
     GameScene* host = gameScene.get();
     return host ? host->getChildByTag(kMenuTag) : nullptr;
 }
+
+bool GameScene::isHomeHouse(int house) {
+    static constexpr int kHomeHouses[] = {16, 4, 3, 15, 5, 8};
+    for (int h : kHomeHouses)
+        if (h == house) return true;
+    return false;
+}

@@ -38,6 +38,12 @@ public:
 
     // The menu HUD of the room host on stage (child tag 11113), or null.
     static eng::Node* getMenuLayerNode();
+    // The home rooms (they share one background).
+    static bool isHomeHouse(int house);
+
+    // The two flags the HUD was built with; passed on with every touch.
+    bool menuFlagA = true;
+    bool menuFlagB = true;
 
     bool init() override;
     ~GameScene() override;

@@ -4,17 +4,14 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
-#include "engine/render/image.h"
 #include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 
 namespace eng {
 
 Atlas* Atlas::createFromFile(const std::string& fileName) {
     std::string text;
-    if (!FileUtils::readText(fileName, text)) {
-        ENG_WARN("skeleton", "atlas \"%s\" could not be read", fileName.c_str());
-        return nullptr;
-    }
+    if (!FileUtils::readText(fileName, text)) return nullptr;  // the miss is logged and recorded
     return createFromText(text, fileName);
 }
 
@@ -37,9 +34,10 @@ Texture2D* Atlas::getPageTexture(int page) {
     }
     if (!textureTried_[i]) {
         textureTried_[i] = true;
-        // TODO: go through the shared texture cache once it is in main.
-        Image* image = pages_[i].file.empty() ? nullptr : Image::createFromFile(pages_[i].file);
-        if (image && !image->isEmpty()) textures_[i] = Texture2D::createWithImage(*image);
+        // Through the shared cache, so a page that is also a sprite image
+        // is decoded once; the atlas keeps its own reference.
+        Texture2D* t = pages_[i].file.empty() ? nullptr : TextureCache::getInstance()->addImage(pages_[i].file);
+        if (t && !t->isEmpty()) textures_[i] = t;
         else ENG_WARN("skeleton", "%s: page image \"%s\" could not be loaded; its regions draw nothing",
                       sourceName_.c_str(), pages_[i].file.c_str());
     }

@@ -26,14 +26,18 @@ std::string stem(const std::string& file) {
 SkeletonNode* SkeletonNode::createWithFile(const std::string& dataFile, const std::string& atlasFile, float scale) {
     auto* node = new SkeletonNode();
     node->autorelease();
+    node->initWithFile(dataFile, atlasFile, scale);
+    return node;
+}
+
+bool SkeletonNode::initWithFile(const std::string& dataFile, const std::string& atlasFile, float scale) {
     if (!(scale > 0)) {
         ENG_WARN("skeleton", "\"%s\": scale %g is not positive; using 1", dataFile.c_str(), scale);
         scale = 1;
     }
     SkeletonData* data = SkeletonDataCache::get(dataFile, atlasFile, scale);
     if (!data) ENG_WARN("skeleton", "skeleton \"%s\" did not load; the node draws nothing", dataFile.c_str());
-    node->initWithData(data, stem(dataFile));
-    return node;
+    return initWithData(data, stem(dataFile));
 }
 
 SkeletonNode* SkeletonNode::createWithData(SkeletonData* data) {

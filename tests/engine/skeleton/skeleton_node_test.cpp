@@ -148,7 +148,10 @@ TEST_F(SkeletonNodeTest, MissingOrDamagedFilesGiveAnEmptyNodeAndAWarningNamingTh
     }
     EXPECT_TRUE(hasMiss(AssetKind::File, "nothere.json", ""));
     // A missing atlas still poses and answers; it only draws nothing.
+    WarningCapture warnings;
     Ref<SkeletonNode> noAtlas(SkeletonNode::createWithFile("doll.json", "gone.atlas", 1.0f));
+    EXPECT_TRUE(warnings.contains("gone.atlas"));
+    EXPECT_TRUE(hasMiss(AssetKind::File, "gone.atlas", ""));
     EXPECT_TRUE(noAtlas->isLoaded());
     EXPECT_NE(noAtlas->findBone("arm"), nullptr);
 }

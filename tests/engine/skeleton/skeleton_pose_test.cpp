@@ -132,7 +132,7 @@ TEST(SkeletonData, BadEntriesAreSkippedAndTheRestLoads) {
     EXPECT_EQ(data->getBones()[1].x, 0);  // wrong type keeps the default
     ASSERT_EQ(data->getSlots().size(), 1u);
     EXPECT_EQ(data->getDefaultSkin()->getEntries().size(), 1u);
-    const Animation* go = data->findAnimation("go");
+    const SkeletonAnimation* go = data->findAnimation("go");
     ASSERT_NE(go, nullptr);
     ASSERT_EQ(go->getTimelines().size(), 1u);
     EXPECT_EQ(go->getTimelines()[0].times, (std::vector<float>{0, 2}));
@@ -255,7 +255,7 @@ TEST(SkeletonSkins, MissingDefaultSkinIsMadeEmpty) {
 
 namespace {
 
-TEST(SkeletonAnimation, KeysInterpolateLinearlyAndHoldOutsideTheirRange) {
+TEST(SkeletonAnimationApply, KeysInterpolateLinearlyAndHoldOutsideTheirRange) {
     auto data = load(R"({
       "bones": [{"name": "b", "x": 1, "y": 2, "rotation": 10, "scaleX": 2, "scaleY": 1}],
       "slots": [{"name": "s", "bone": "b", "color": [255, 255, 255, 255]}],
@@ -268,7 +268,7 @@ TEST(SkeletonAnimation, KeysInterpolateLinearlyAndHoldOutsideTheirRange) {
     })");
     ASSERT_TRUE(data);
     Skeleton sk(data.get());
-    const Animation* a = data->findAnimation("a");
+    const SkeletonAnimation* a = data->findAnimation("a");
     ASSERT_NE(a, nullptr);
     EXPECT_FLOAT_EQ(a->getDuration(), 1.5f);
     struct Row {

@@ -110,7 +110,10 @@ public:
     void draw(Renderer& renderer, const Affine& transform) override;
 
 protected:
+    // For subclasses' factories: `new`, init, autorelease. Both return false
+    // (the node stays empty and valid) when the data did not load.
     SkeletonNode() = default;
+    bool initWithFile(const std::string& dataFile, const std::string& atlasFile, float scale);
     bool initWithData(SkeletonData* data, const std::string& name);
 
 private:
