@@ -94,23 +94,29 @@ void writeCoverage(const Command& cmd, uint8_t* cov, const uint32_t* src, int n)
         if (channelA(src[x]) > cmd.threshold) cov[x] = 255;
 }
 
+// The samples of a textured draw from column x0 of a row on.
+SampleSpan sampleSpan(const Command& cmd, int row, int x0) {
+    SampleSpan s;
+    s.texels = cmd.texels;
+    s.stride = cmd.stride;
+    s.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
+    s.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
+    s.du = static_cast<int32_t>(cmd.du);
+    s.dv = static_cast<int32_t>(cmd.dv);
+    s.minU = cmd.minU;
+    s.maxU = cmd.maxU;
+    s.minV = cmd.minV;
+    s.maxV = cmd.maxV;
+    return s;
+}
+
 // Produces the colours of a textured span into `out` (program and tint applied).
 void shadeTextured(const Command& cmd, const Kernels& k, int row, int x0, int n, uint32_t* out) {
     if (cmd.direct) {
         const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
         std::memcpy(out, src, static_cast<size_t>(n) * 4);
     } else {
-        SampleSpan s;
-        s.texels = cmd.texels;
-        s.stride = cmd.stride;
-        s.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
-        s.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
-        s.du = static_cast<int32_t>(cmd.du);
-        s.dv = static_cast<int32_t>(cmd.dv);
-        s.minU = cmd.minU;
-        s.maxU = cmd.maxU;
-        s.minV = cmd.minV;
-        s.maxV = cmd.maxV;
+        SampleSpan s = sampleSpan(cmd, row, x0);
         if (cmd.filter == TextureFilter::Nearest) k.fetchNearest(out, s, n);
         else k.fetchBilinear(out, s, n);
     }
@@ -142,6 +148,13 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
         else blendInto(cmd, k, dst, src, x1 - x0);
         return;
     }
+    if (!cmd.direct && plain && !cmd.toStencil && cmd.blend == BlendMode::Normal) {
+        SampleSpan s = sampleSpan(cmd, row, x0);
+        uint32_t* dst = t.pixels + rowOffset + x0;
+        if (cmd.filter == TextureFilter::Nearest) k.nearestOver(dst, s, x1 - x0);
+        else k.bilinearOver(dst, s, x1 - x0);
+        return;
+    }
     if (scratch.samples.size() < static_cast<size_t>(kChunk)) scratch.samples.resize(kChunk);
     uint32_t* buf = scratch.samples.data();
     for (int x = x0; x < x1; x += kChunk) {
@@ -153,6 +166,36 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
         } else {
             blendInto(cmd, k, t.pixels + rowOffset + x, buf, n);
         }
+    }
+}
+
+// Pulls the texels a transformed draw will read on rows [r0, r1) into the
+// cache with a sequential sweep. Rotated sampling walks texture rows in an
+// order the hardware prefetcher cannot follow; without this every first
+// touch of a texture line is a full memory round trip.
+void warmTexels(const Command& cmd, int r0, int r1) {
+    int64_t u0 = INT64_MAX, u1 = INT64_MIN, v0 = INT64_MAX, v1 = INT64_MIN;
+    const int cols[2] = {cmd.colBegin, cmd.colEnd};
+    const int rows[2] = {r0, r1};
+    for (int c : cols)
+        for (int r : rows) {
+            int64_t u = cmd.uBase + c * cmd.du + r * cmd.duRow, v = cmd.vBase + c * cmd.dv + r * cmd.dvRow;
+            u0 = std::min(u0, u);
+            u1 = std::max(u1, u);
+            v0 = std::min(v0, v);
+            v1 = std::max(v1, v);
+        }
+    const bool bilinear = cmd.filter == TextureFilter::Bilinear;
+    const int shift = bilinear ? 16 : 0;
+    int64_t x0 = std::max<int64_t>((u0 >> 16) - 1, cmd.minU >> shift);
+    int64_t x1 = std::min<int64_t>((u1 >> 16) + 2, (cmd.maxU >> shift) + 1);
+    int64_t y0 = std::max<int64_t>((v0 >> 16) - 1, cmd.minV >> shift);
+    int64_t y1 = std::min<int64_t>((v1 >> 16) + 2, (cmd.maxV >> shift) + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+    if ((x1 - x0) * (y1 - y0) > (1 << 20)) return;  // bigger than the caches anyway
+    for (int64_t y = y0; y < y1; ++y) {
+        const char* row = reinterpret_cast<const char*>(cmd.texels + y * cmd.stride);
+        for (int64_t x = x0 * 4; x < x1 * 4 + 64; x += 64) __builtin_prefetch(row + x, 0, 3);
     }
 }
 
@@ -206,6 +249,7 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
         case Op::Solid:
             break;
         }
+        if (cmd.op == Op::Textured && !cmd.direct) warmTexels(cmd, r0, r1);
         const Edge* edges = frame.edges.data() + cmd.firstEdge;
         const uint8_t* mask = cmd.maskLevel > 0 ? frame.masks[cmd.maskLevel - 1].data() : nullptr;
         Span spans[8];
