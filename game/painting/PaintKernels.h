@@ -2,8 +2,9 @@
 // pixel of a stamp's box, each stamp is cut into row spans already clipped
 // to the face (columns 0..W-1, rows y = 1..H, the face's and the draw
 // image's data) and to the brush circle; a span is then copied with one
-// memmove, or blended a pixel per SIMD register. The bytes are exactly those
-// of PaintReference::paint (tests and benchmarks hold them to it).
+// memmove or blended by PaintBlend (cover weights read in sequence from a
+// per-radius disc). The bytes are exactly those of PaintReference::paint
+// (tests and benchmarks hold them to it).
 #pragma once
 
 #include <cstddef>

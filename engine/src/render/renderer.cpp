@@ -203,8 +203,8 @@ Renderer::Renderer(Texture2D* target) {
         width_ = target->getPixelsWide();
         height_ = target->getPixelsHigh();
         pixels_ = target->mutablePremultipliedPixels();
-    } else {
-        ENG_WARN("Renderer", "render target texture is null or empty; nothing will be drawn");
+    } else if (!target) {
+        ENG_WARN("Renderer", "render target texture is null; nothing will be drawn");
     }
     init();
 }
