@@ -55,6 +55,7 @@ bool writePng(const std::string& path, const uint8_t* rgba, int w, int h) {
 struct DesktopHost::State {
     DesktopOptions options;
     std::function<void()> onBackground;
+    std::function<void(double)> onFrame;
     std::function<void()> onForeground;
     std::string lastError;
     bool quit = false;
@@ -255,6 +256,8 @@ void DesktopHost::setLifecycleCallbacks(std::function<void()> onBackground, std:
     state_->onForeground = std::move(onForeground);
 }
 
+void DesktopHost::setFrameCallback(std::function<void(double dt)> onFrame) { state_->onFrame = std::move(onFrame); }
+
 void DesktopHost::requestQuit() { state_->quit = true; }
 bool DesktopHost::isInBackground() const { return state_->background; }
 const std::string& DesktopHost::getLastError() const { return state_->lastError; }
@@ -283,6 +286,7 @@ int DesktopHost::run(const SceneFactory& makeScene) {
         const uint64_t now = SDL_GetPerformanceCounter();
         const double dt = std::min(double(now - last) / ticksPerSecond, kMaxFrameDelta);
         last = now;
+        if (s.onFrame) s.onFrame(dt);
         director->mainLoop(float(dt));
         if (s.background) continue;
 

@@ -6,6 +6,7 @@
 
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "framework/GameOther.h"
 #include "framework/GameReaderManager.h"
 #include "framework/SpineNode.h"
 #include "game/framework/game_test_env.h"
@@ -143,6 +144,26 @@ TEST_F(SpineNodeTest, WithAnActiveSkinTheSkinsEntryNamesTheAttachment) {
     EXPECT_TRUE(hero->replacementParts("hair2", "hair"));
     EXPECT_EQ(shown("hair"), "hair1");
     EXPECT_FALSE(hero->replacementParts("hair2", "hat"));  // no entry for the slot in the active skin
+}
+
+TEST_F(SpineNodeTest, SkeletonHitTestsUseTheBoundingBoxSizeFromTheOrigin) {
+    eng::Node* parent = eng::Node::create();
+    play.runScene(eng::Scene::create());
+    play.getRunningScene()->addChild(parent);
+    parent->addChild(hero.get());
+    hero->setPosition(100, 100);
+    hero->update(0);
+    EXPECT_TRUE(GameOther::getIsSkeletonRectNode(hero.get(), {105, 105}, 0));
+    EXPECT_TRUE(GameOther::getIsSkeletonRectNode(hero.get(), {110, 110}, 0));
+    EXPECT_FALSE(GameOther::getIsSkeletonRectNode(hero.get(), {95, 95}, 0));  // below the origin
+    EXPECT_TRUE(GameOther::getIsSkeletonNode(hero.get(), parent, {5, 5}));
+    EXPECT_FALSE(GameOther::getIsSkeletonNode(hero.get(), nullptr, {5, 5}));
+    parent->setVisible(false);
+    EXPECT_FALSE(GameOther::getIsSkeletonRectNode(hero.get(), {105, 105}, 0));
+    parent->setVisible(true);
+    hero->setOpacity(0);
+    EXPECT_FALSE(GameOther::getIsSkeletonNode(hero.get(), parent, {5, 5}));
+    EXPECT_FALSE(GameOther::getIsSkeletonRectNode(nullptr, {5, 5}, 0));
 }
 
 }  // namespace
