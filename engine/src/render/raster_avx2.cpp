@@ -75,34 +75,40 @@ void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
 // Eight bilinear samples. The lerps keep red/blue and green/alpha in
 // separate registers between the horizontal and the vertical pass.
 struct Bilinear8 {
-    __m256i minU, maxU, minV, maxV, stride, byte, w256, low;
-    const int* base;
-    const int* below;
+    __m256i minU, maxU, minV, maxV, strideOne, weightBytes, w256, low;
+    const uint32_t* base;
+    const uint32_t* below;
     explicit Bilinear8(const SampleSpan& s)
         : minU(_mm256_set1_epi32(s.minU)), maxU(_mm256_set1_epi32(s.maxU)), minV(_mm256_set1_epi32(s.minV)),
-          maxV(_mm256_set1_epi32(s.maxV)), stride(_mm256_set1_epi32(s.stride)), byte(_mm256_set1_epi32(0xff)),
-          w256(_mm256_set1_epi32(0x01000100)), low(lowBytes()), base(reinterpret_cast<const int*>(s.texels)),
-          below(reinterpret_cast<const int*>(s.texels + s.stride)) {}
+          maxV(_mm256_set1_epi32(s.maxV)), strideOne(_mm256_set1_epi32(1 | (s.stride << 16))),
+          // Byte 1 of each lane (the weight, bits 8..15) into both 16-bit halves.
+          weightBytes(_mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1, 1, -1, 5, -1,
+                                       5, -1, 9, -1, 9, -1, 13, -1, 13, -1)),
+          w256(_mm256_set1_epi32(0x01000100)), low(lowBytes()), base(s.texels), below(s.texels + s.stride) {}
 
     __m256i sample(__m256i u, __m256i v) const {
         __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, minU), maxU);
         __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, minV), maxV);
-        __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(cv, 16), stride), _mm256_srai_epi32(cu, 16));
-        // Weights in the pixel order the pair loads produce (0 1 4 5 2 3 6 7).
-        __m256i wx = _mm256_permute4x64_epi64(splat16(_mm256_and_si256(_mm256_srli_epi32(cu, 8), byte)), 0xd8);
-        __m256i wy = _mm256_permute4x64_epi64(splat16(_mm256_and_si256(_mm256_srli_epi32(cv, 8), byte)), 0xd8);
-        alignas(32) int32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), idx);
-        auto pair = [](const int* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-        auto quad = [&](const int* rowBase, int a, int b, int c, int d) {
-            __m128i lo = _mm_unpacklo_epi64(pair(rowBase + at[a]), pair(rowBase + at[b]));
-            __m128i hi = _mm_unpacklo_epi64(pair(rowBase + at[c]), pair(rowBase + at[d]));
-            return _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1));
+        // Texel index x + y * stride in one multiply-add: (x, y) as 16-bit
+        // halves (both clamped to 0..32767, as is the stride).
+        __m256i xy = _mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa);
+        alignas(32) uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_madd_epi16(xy, strideOne));
+        __m256i wx = _mm256_shuffle_epi8(cu, weightBytes);
+        __m256i wy = _mm256_shuffle_epi8(cv, weightBytes);
+        // Horizontal texel pairs (left, right) of pixels a and b in one
+        // 128-bit half; halves filled so that the shuffles below give the
+        // pixels in their natural order.
+        auto pairs = [&](const uint32_t* rowBase, int a, int b) {
+            __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowBase + at[a])));
+            return _mm_loadh_pd(lo, reinterpret_cast<const double*>(rowBase + at[b]));
         };
-        // Horizontal texel pairs: [tl tr] of pixels 0..3 and 4..3; the
-        // shuffles separate left and right texels.
-        __m256 top0 = quad(base, 0, 1, 2, 3), top1 = quad(base, 4, 5, 6, 7);
-        __m256 bot0 = quad(below, 0, 1, 2, 3), bot1 = quad(below, 4, 5, 6, 7);
+        auto quad = [&](const uint32_t* rowBase, int a, int b, int c, int d) {
+            __m256d v = _mm256_castpd128_pd256(pairs(rowBase, a, b));
+            return _mm256_castpd_ps(_mm256_insertf128_pd(v, pairs(rowBase, c, d), 1));
+        };
+        __m256 top0 = quad(base, 0, 1, 4, 5), top1 = quad(base, 2, 3, 6, 7);
+        __m256 bot0 = quad(below, 0, 1, 4, 5), bot1 = quad(below, 2, 3, 6, 7);
         __m256i tl = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0x88));
         __m256i tr = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0xdd));
         __m256i bl = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0x88));
@@ -111,13 +117,14 @@ struct Bilinear8 {
         auto mix = [](__m256i a, __m256i b, __m256i w, __m256i iw) {
             return _mm256_add_epi16(_mm256_mullo_epi16(a, iw), _mm256_mullo_epi16(b, w));
         };
+        // Red/blue and green/alpha stay apart between the two passes.
         __m256i topRB = _mm256_srli_epi16(mix(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx, iwx), 8);
         __m256i topAG = _mm256_srli_epi16(mix(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), wx, iwx), 8);
         __m256i botRB = _mm256_srli_epi16(mix(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx, iwx), 8);
         __m256i botAG = _mm256_srli_epi16(mix(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), wx, iwx), 8);
         __m256i rb = _mm256_srli_epi16(mix(topRB, botRB, wy, iwy), 8);
         __m256i ag = _mm256_andnot_si256(low, mix(topAG, botAG, wy, iwy));
-        return _mm256_permute4x64_epi64(_mm256_or_si256(rb, ag), 0xd8);
+        return _mm256_or_si256(rb, ag);
     }
 };
 

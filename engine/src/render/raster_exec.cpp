@@ -14,35 +14,52 @@ inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
-inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
-// First column whose centre is at or right of the edge's crossing of row
-// centre yc (both 24.8 fixed).
-inline int64_t crossingColumn(const Edge& e, int64_t yc) {
-    // centre x = 256 c + 128 >= x0 + (yc - y0) dx / dy
-    int64_t num = (e.x0 - 128) * e.dy + (yc - e.y0) * e.dx;
-    int64_t den = 256 * e.dy;
-    if (den < 0) {
-        num = -num;
-        den = -den;
+// Walks an edge's crossing column row by row with exact integer steps, so
+// only the first row of a band needs a division. The column is the first
+// whose centre is at or right of the crossing:
+//   256 c + 128 >= x0 + (yc - y0) dx / dy,  c = ceil(num / den).
+struct EdgeWalk {
+    int64_t q, rem, den, incQ, incR;
+    void start(const Edge& e, int64_t yc) {
+        int64_t num = (e.x0 - 128) * e.dy + (yc - e.y0) * e.dx;
+        int64_t inc = 256 * e.dx;
+        den = 256 * e.dy;
+        if (den < 0) {
+            num = -num;
+            inc = -inc;
+            den = -den;
+        }
+        q = floorDiv(num, den);
+        rem = num - q * den;
+        incQ = floorDiv(inc, den);
+        incR = inc - incQ * den;
     }
-    return ceilDiv(num, den);
-}
+    int64_t column() const { return q + (rem != 0); }
+    void step() {
+        q += incQ;
+        rem += incR;
+        if (rem >= den) {
+            rem -= den;
+            ++q;
+        }
+    }
+};
 
 struct Span {
     int x0, x1;
 };
 
 // Spans of `cmd` on row `row`, clipped to [clipX0, clipX1). Returns count.
-int rowSpans(const Command& cmd, const Edge* edges, int row, int clipX0, int clipX1, BandScratch& scratch,
-             Span* out, int maxOut, std::vector<Span>& overflow) {
+int rowSpans(const Command& cmd, const Edge* edges, const EdgeWalk* walks, int row, int clipX0, int clipX1,
+             BandScratch& scratch, Span* out, int maxOut, std::vector<Span>& overflow) {
     const int64_t yc = static_cast<int64_t>(row) * 256 + 128;
     auto& xs = scratch.crossings;
     xs.clear();
     for (uint32_t k = 0; k < cmd.edgeCount; ++k) {
         const Edge& e = edges[k];
         if (yc < e.yTop || yc >= e.yBottom) continue;
-        int64_t col = crossingColumn(e, yc);
+        int64_t col = walks[k].column();
         col = std::clamp<int64_t>(col, clipX0, clipX1);
         xs.push_back(col * 4 + (e.winding + 1));
     }
@@ -253,8 +270,12 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
         const Edge* edges = frame.edges.data() + cmd.firstEdge;
         const uint8_t* mask = cmd.maskLevel > 0 ? frame.masks[cmd.maskLevel - 1].data() : nullptr;
         Span spans[8];
+        thread_local std::vector<EdgeWalk> walks;
+        walks.resize(cmd.edgeCount);
+        for (uint32_t e = 0; e < cmd.edgeCount; ++e) walks[e].start(edges[e], static_cast<int64_t>(r0) * 256 + 128);
         for (int row = r0; row < r1; ++row) {
-            int n = rowSpans(cmd, edges, row, cmd.clip.x0, cmd.clip.x1, scratch, spans, 8, overflow);
+            int n = rowSpans(cmd, edges, walks.data(), row, cmd.clip.x0, cmd.clip.x1, scratch, spans, 8, overflow);
+            for (EdgeWalk& w : walks) w.step();
             auto draw = [&](int x0, int x1) {
                 if (mask) {
                     forMaskRuns(mask + static_cast<size_t>(row) * t.width, x0, x1, [&](int a, int b) {
