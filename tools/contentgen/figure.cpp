@@ -276,6 +276,7 @@ void drawPart(Pen& pen, Part part, const Character& c, Expression e, double h) {
 
 Pose poseFor(const std::string& name, Expression e) {
     Pose p;
+    if (name == "rest") return p;
     if (name == "wave") p.armR = -140;
     else if (name == "cheer" || (name.empty() && e == Expression::Happy)) p.armL = 150, p.armR = -150;
     else if (name == "sad" || (name.empty() && e == Expression::Sad)) p.armL = -4, p.armR = 4, p.head = 8;
