@@ -98,10 +98,10 @@ void ActionManager::compactTarget(Node* target) {
     list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<Action>& a) { return !a->isRunning(); }),
                list.end());
     if (list.empty() && target->actionListIndex_ >= 0) {
-        // Leave the slot empty; compactTargets() closes the gaps in order.
+        // Leave the slot empty; the next update closes the gaps in order
+        // (closing them here would make a scene teardown quadratic).
         targets_[target->actionListIndex_] = nullptr;
         target->actionListIndex_ = -1;
-        compactTargets();
     }
 }
 
@@ -123,7 +123,6 @@ void ActionManager::forgetTarget(Node* target) {
     if (target->actionListIndex_ >= 0) {
         targets_[target->actionListIndex_] = nullptr;
         target->actionListIndex_ = -1;
-        if (!walking_) compactTargets();
     }
     // The node is dying: its own list goes with it.
 }

@@ -320,6 +320,13 @@ void Node::onEnter() {
     }
 }
 
+void Node::onEnterTransitionDidFinish() {
+    std::vector<Ref<Node>> snapshot = children_;
+    for (Ref<Node>& c : snapshot) {
+        if (c->parent_ == this && c->running_) c->onEnterTransitionDidFinish();
+    }
+}
+
 void Node::onExit() {
     std::vector<Ref<Node>> snapshot = children_;
     for (Ref<Node>& c : snapshot) {

@@ -42,8 +42,8 @@ AnimationState* AnimationState::create(SkeletonData* data) {
     return state;
 }
 
-const Animation* AnimationState::findAnimation(const std::string& name) const {
-    const Animation* a = data_->findAnimation(name);
+const SkeletonAnimation* AnimationState::findAnimation(const std::string& name) const {
+    const SkeletonAnimation* a = data_->findAnimation(name);
     if (!a) reportMissingAsset(AssetKind::Animation, name, data_->getName());
     return a;
 }
@@ -55,7 +55,7 @@ AnimationState::Track* AnimationState::ensureTrack(int track) {
     return &tracks_[static_cast<size_t>(track)];
 }
 
-TrackEntry* AnimationState::newEntry(int track, const Animation* animation, bool loop) {
+TrackEntry* AnimationState::newEntry(int track, const SkeletonAnimation* animation, bool loop) {
     auto* e = new TrackEntry();
     e->animation_ = animation;
     e->trackIndex_ = track;
@@ -92,7 +92,7 @@ void AnimationState::makeCurrent(size_t track, TrackEntry* entry, TrackEntry* pr
 }
 
 TrackEntry* AnimationState::setAnimation(int track, const std::string& name, bool loop) {
-    const Animation* animation = findAnimation(name);
+    const SkeletonAnimation* animation = findAnimation(name);
     if (!animation) return nullptr;
     Track* t = ensureTrack(track);
     if (!t) return nullptr;
@@ -105,7 +105,7 @@ TrackEntry* AnimationState::setAnimation(int track, const std::string& name, boo
 }
 
 TrackEntry* AnimationState::addAnimation(int track, const std::string& name, bool loop, float delay) {
-    const Animation* animation = findAnimation(name);
+    const SkeletonAnimation* animation = findAnimation(name);
     if (!animation) return nullptr;
     Track* t = ensureTrack(track);
     if (!t) return nullptr;
@@ -149,13 +149,13 @@ const std::string& AnimationState::getCurrentAnimationName(int track) const {
 }
 
 float AnimationState::getAnimationDuration(const std::string& name) const {
-    const Animation* a = findAnimation(name);
+    const SkeletonAnimation* a = findAnimation(name);
     return a ? a->getDuration() : 0.0f;
 }
 
 void AnimationState::setMix(const std::string& from, const std::string& to, float seconds) {
-    const Animation* a = findAnimation(from);
-    const Animation* b = findAnimation(to);
+    const SkeletonAnimation* a = findAnimation(from);
+    const SkeletonAnimation* b = findAnimation(to);
     if (!a || !b) return;
     mixes_[{a, b}] = seconds < 0 ? 0 : seconds;
 }

@@ -4,15 +4,14 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 
 namespace eng {
 
 Atlas* Atlas::createFromFile(const std::string& fileName) {
     std::string text;
-    if (!FileUtils::readText(fileName, text)) {
-        ENG_WARN("skeleton", "atlas \"%s\" could not be read", fileName.c_str());
-        return nullptr;
-    }
+    if (!FileUtils::readText(fileName, text)) return nullptr;  // the miss is logged and recorded
     return createFromText(text, fileName);
 }
 
@@ -22,6 +21,27 @@ Atlas* Atlas::createFromText(const std::string& text, const std::string& sourceN
     atlas->parse(text);
     atlas->autorelease();
     return atlas;
+}
+
+Atlas::~Atlas() = default;
+
+Texture2D* Atlas::getPageTexture(int page) {
+    if (page < 0 || static_cast<size_t>(page) >= pages_.size()) return nullptr;
+    const size_t i = static_cast<size_t>(page);
+    if (textures_.size() < pages_.size()) {
+        textures_.resize(pages_.size());
+        textureTried_.resize(pages_.size(), false);
+    }
+    if (!textureTried_[i]) {
+        textureTried_[i] = true;
+        // Through the shared cache, so a page that is also a sprite image
+        // is decoded once; the atlas keeps its own reference.
+        Texture2D* t = pages_[i].file.empty() ? nullptr : TextureCache::getInstance()->addImage(pages_[i].file);
+        if (t && !t->isEmpty()) textures_[i] = t;
+        else ENG_WARN("skeleton", "%s: page image \"%s\" could not be loaded; its regions draw nothing",
+                      sourceName_.c_str(), pages_[i].file.c_str());
+    }
+    return textures_[i].get();
 }
 
 int Atlas::findRegionIndex(const std::string& name) const {

@@ -56,7 +56,7 @@ const Skin* SkeletonData::findSkin(const std::string& name) const {
     return i < 0 ? nullptr : skins_[static_cast<size_t>(i)].get();
 }
 
-const Animation* SkeletonData::findAnimation(const std::string& name) const {
+const SkeletonAnimation* SkeletonData::findAnimation(const std::string& name) const {
     int i = findIn(animationIndex_, name);
     return i < 0 ? nullptr : animations_[static_cast<size_t>(i)].get();
 }

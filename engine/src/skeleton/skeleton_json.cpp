@@ -14,7 +14,8 @@ using Json = nlohmann::json;
 
 class SkeletonJsonReader {
 public:
-    SkeletonJsonReader(SkeletonData& data, float scale) : d_(data), scale_(scale) {}
+    SkeletonJsonReader(SkeletonData& data, float scale, std::string source)
+        : d_(data), scale_(scale), source_(std::move(source)) {}
 
     bool read(const std::string& text);
 
@@ -23,7 +24,7 @@ private:
     void readSlots(const Json& list);
     void readSkins(const Json& list);
     void readAnimations(const Json& list);
-    bool readTimeline(const Json& t, const std::string& animName, Timeline& out, float& lastTime);
+    bool readTimeline(const Json& t, const std::string& animName, SkeletonTimeline& out, float& lastTime);
 
     const Json* member(const Json& obj, const char* key) const {
         auto it = obj.find(key);
@@ -63,11 +64,12 @@ private:
     template <class... Args>
     void warn(const char* fmt, Args... args) const {
         std::string msg = detail::formatMessage(fmt, args...);
-        ENG_WARN("skeleton", "%s: %s", d_.name_.c_str(), msg.c_str());
+        ENG_WARN("skeleton", "%s: %s", source_.c_str(), msg.c_str());
     }
 
     SkeletonData& d_;
     float scale_;
+    std::string source_;  // names the file (or the skeleton) in warnings
 };
 
 bool SkeletonJsonReader::read(const std::string& text) {
@@ -226,17 +228,17 @@ void SkeletonJsonReader::readSkins(const Json& list) {
     }
 }
 
-bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, Timeline& out, float& lastTime) {
+bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, SkeletonTimeline& out, float& lastTime) {
     std::string type = string(t, "type", where, true);
     struct TypeName {
         const char* name;
-        TimelineType type;
+        SkeletonTimelineType type;
         bool bone;
     };
     static constexpr TypeName kTypes[] = {
-        {"rotation", TimelineType::Rotation, true},   {"translation", TimelineType::Translation, true},
-        {"scale", TimelineType::Scale, true},         {"attachment", TimelineType::Attachment, false},
-        {"color", TimelineType::Color, false},
+        {"rotation", SkeletonTimelineType::Rotation, true},   {"translation", SkeletonTimelineType::Translation, true},
+        {"scale", SkeletonTimelineType::Scale, true},         {"attachment", SkeletonTimelineType::Attachment, false},
+        {"color", SkeletonTimelineType::Color, false},
     };
     const TypeName* kind = nullptr;
     for (const TypeName& k : kTypes)
@@ -258,8 +260,8 @@ bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, T
         warn("%s: no \"keys\" array; skipped", where.c_str());
         return false;
     }
-    const int count = Timeline::valueCount(out.type);
-    const float lengthScale = out.type == TimelineType::Translation ? scale_ : 1.0f;
+    const int count = SkeletonTimeline::valueCount(out.type);
+    const float lengthScale = out.type == SkeletonTimelineType::Translation ? scale_ : 1.0f;
     for (size_t k = 0; k < keys->size(); ++k) {
         const Json& key = (*keys)[k];
         bool ok = key.is_array() && !key.empty() && key[0].is_number();
@@ -267,10 +269,10 @@ bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, T
         float values[4] = {0, 0, 0, 0};
         std::string name;
         if (ok && (time < 0 || (!out.times.empty() && time < out.times.back()))) ok = false;
-        if (ok && out.type == TimelineType::Attachment) {
+        if (ok && out.type == SkeletonTimelineType::Attachment) {
             ok = key.size() == 2 && (key[1].is_string() || key[1].is_null());
             if (ok && key[1].is_string()) name = key[1].get<std::string>();
-        } else if (ok && out.type == TimelineType::Color) {
+        } else if (ok && out.type == SkeletonTimelineType::Color) {
             Color4F c;
             ok = key.size() == 2 && color(key[1], c);
             values[0] = c.r, values[1] = c.g, values[2] = c.b, values[3] = c.a;
@@ -286,8 +288,8 @@ bool SkeletonJsonReader::readTimeline(const Json& t, const std::string& where, T
             continue;
         }
         out.times.push_back(time);
-        out.values.insert(out.values.end(), values, values + (out.type == TimelineType::Attachment ? 0 : count));
-        if (out.type == TimelineType::Attachment) out.names.push_back(std::move(name));
+        out.values.insert(out.values.end(), values, values + (out.type == SkeletonTimelineType::Attachment ? 0 : count));
+        if (out.type == SkeletonTimelineType::Attachment) out.names.push_back(std::move(name));
         lastTime = std::max(lastTime, time);
     }
     return !out.times.empty();
@@ -308,7 +310,7 @@ void SkeletonJsonReader::readAnimations(const Json& list) {
             warn("%s is defined twice; the second is skipped", where.c_str());
             continue;
         }
-        std::vector<Timeline> timelines;
+        std::vector<SkeletonTimeline> timelines;
         float lastTime = 0;
         if (const Json* list = member(a, "timelines"); list && list->is_array()) {
             for (size_t k = 0; k < list->size(); ++k) {
@@ -317,7 +319,7 @@ void SkeletonJsonReader::readAnimations(const Json& list) {
                     warn("%s is not an object", at.c_str());
                     continue;
                 }
-                Timeline t;
+                SkeletonTimeline t;
                 if (readTimeline((*list)[k], at, t, lastTime)) timelines.push_back(std::move(t));
             }
         }
@@ -328,7 +330,7 @@ void SkeletonJsonReader::readAnimations(const Json& list) {
         }
         d_.animationIndex_[name] = static_cast<int>(d_.animations_.size());
         d_.animations_.push_back(
-            std::make_unique<Animation>(name, duration, std::move(timelines), static_cast<int>(d_.bones_.size())));
+            std::make_unique<SkeletonAnimation>(name, duration, std::move(timelines), static_cast<int>(d_.bones_.size())));
     }
 }
 
@@ -339,14 +341,9 @@ std::string stem(const std::string& file) {
     size_t dot = base.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
-}  // namespace
 
-SkeletonData* SkeletonData::createFromJson(const std::string& json, Atlas* atlas, float scale,
-                                           const std::string& name) {
-    auto* data = new SkeletonData();
-    data->name_ = name;
-    data->atlas_ = atlas;
-    SkeletonJsonReader reader(*data, scale);
+SkeletonData* parse(SkeletonData* data, const std::string& json, float scale, const std::string& source) {
+    SkeletonJsonReader reader(*data, scale, source);
     if (!reader.read(json)) {
         delete data;
         return nullptr;
@@ -354,17 +351,23 @@ SkeletonData* SkeletonData::createFromJson(const std::string& json, Atlas* atlas
     data->autorelease();
     return data;
 }
+}  // namespace
+
+SkeletonData* SkeletonData::createFromJson(const std::string& json, Atlas* atlas, float scale,
+                                           const std::string& name) {
+    auto* data = new SkeletonData();
+    data->name_ = name;
+    data->atlas_ = atlas;
+    return parse(data, json, scale, name);
+}
 
 SkeletonData* SkeletonData::createFromFile(const std::string& dataFile, const std::string& atlasFile, float scale) {
     std::string text;
-    if (!FileUtils::readText(dataFile, text)) {
-        ENG_WARN("skeleton", "skeleton data \"%s\" could not be read", dataFile.c_str());
-        return nullptr;
-    }
-    Atlas* atlas = Atlas::createFromFile(atlasFile);
-    SkeletonData* data = createFromJson(text, atlas, scale, stem(dataFile));
-    if (!data) ENG_WARN("skeleton", "skeleton data \"%s\" is damaged; nothing loaded", dataFile.c_str());
-    return data;
+    if (!FileUtils::readText(dataFile, text)) return nullptr;  // the miss is logged and recorded
+    auto* data = new SkeletonData();
+    data->name_ = stem(dataFile);
+    data->atlas_ = Atlas::createFromFile(atlasFile);
+    return parse(data, text, scale, dataFile);
 }
 
 }  // namespace eng

@@ -39,6 +39,10 @@ struct ProbeNode : Node {
         log->push_back("enter " + getName());
         Node::onEnter();
     }
+    void onEnterTransitionDidFinish() override {
+        log->push_back("ready " + getName());
+        Node::onEnterTransitionDidFinish();
+    }
     void onExit() override {
         Node::onExit();
         log->push_back("exit " + getName());
@@ -68,7 +72,7 @@ TEST_F(NodeTest, EnterRunsParentFirstAndExitChildrenFirst) {
     parent->addChild(ProbeNode::create(&log, "c"));
     scene->addChild(parent);
     parent->removeFromParent();
-    EXPECT_EQ(log, (std::vector<std::string>{"enter p", "enter c", "exit c", "exit p"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter p", "enter c", "ready p", "ready c", "exit c", "exit p"}));
 }
 
 TEST_F(NodeTest, TransformsHonourAnchorScaleAndClockwiseRotation) {

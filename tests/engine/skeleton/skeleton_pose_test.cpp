@@ -132,7 +132,7 @@ TEST(SkeletonData, BadEntriesAreSkippedAndTheRestLoads) {
     EXPECT_EQ(data->getBones()[1].x, 0);  // wrong type keeps the default
     ASSERT_EQ(data->getSlots().size(), 1u);
     EXPECT_EQ(data->getDefaultSkin()->getEntries().size(), 1u);
-    const Animation* go = data->findAnimation("go");
+    const SkeletonAnimation* go = data->findAnimation("go");
     ASSERT_NE(go, nullptr);
     ASSERT_EQ(go->getTimelines().size(), 1u);
     EXPECT_EQ(go->getTimelines()[0].times, (std::vector<float>{0, 2}));
@@ -249,6 +249,55 @@ TEST(SkeletonSkins, MissingDefaultSkinIsMadeEmpty) {
     EXPECT_EQ(data->findSkin("default"), data->getDefaultSkin());
     Skeleton sk(data.get());
     EXPECT_EQ(sk.getSlots()[0].getAttachment(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkeletonAnimationApply, KeysInterpolateLinearlyAndHoldOutsideTheirRange) {
+    auto data = load(R"({
+      "bones": [{"name": "b", "x": 1, "y": 2, "rotation": 10, "scaleX": 2, "scaleY": 1}],
+      "slots": [{"name": "s", "bone": "b", "color": [255, 255, 255, 255]}],
+      "animations": [{"name": "a", "timelines": [
+        {"bone": "b", "type": "rotation", "keys": [[0.5, 0], [1.5, 40]]},
+        {"bone": "b", "type": "translation", "keys": [[0.5, 10, -10], [1.5, 20, 10]]},
+        {"bone": "b", "type": "scale", "keys": [[0.5, 1, 1], [1.5, 2, 3]]},
+        {"slot": "s", "type": "color", "keys": [[0.5, [255, 0, 0, 255]], [1.5, [0, 0, 255, 51]]]}
+      ]}]
+    })");
+    ASSERT_TRUE(data);
+    Skeleton sk(data.get());
+    const SkeletonAnimation* a = data->findAnimation("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->getDuration(), 1.5f);
+    struct Row {
+        float time;
+        float rotation, x, y, scaleX, scaleY;
+        Color4F color;
+    };
+    // Rotation and translation add to the setup pose, scale multiplies it.
+    const Row rows[] = {
+        {0.0f, 10, 11, -8, 2, 1, {1, 0, 0, 1}},                          // before the first key
+        {1.0f, 30, 16, 2, 3, 2, {0.5f, 0, 0.5f, 0.6f}},                  // half way
+        {1.25f, 40, 18.5f, 7, 3.5f, 2.5f, {0.25f, 0, 0.75f, 0.4f}},
+        {9.0f, 50, 21, 12, 4, 3, {0, 0, 1, 0.2f}},                       // after the last key
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.time);
+        sk.setBonesToSetupPose();
+        a->apply(sk, r.time, 1.0f);
+        const Bone& b = sk.getBones()[0];
+        EXPECT_NEAR(b.rotation, r.rotation, 1e-4f);
+        EXPECT_NEAR(b.x, r.x, 1e-4f);
+        EXPECT_NEAR(b.y, r.y, 1e-4f);
+        EXPECT_NEAR(b.scaleX, r.scaleX, 1e-4f);
+        EXPECT_NEAR(b.scaleY, r.scaleY, 1e-4f);
+        const Color4F c = sk.getSlots()[0].getColor();
+        EXPECT_NEAR(c.r, r.color.r, 1e-4f);
+        EXPECT_NEAR(c.b, r.color.b, 1e-4f);
+        EXPECT_NEAR(c.a, r.color.a, 1e-4f);
+    }
 }
 
 }  // namespace

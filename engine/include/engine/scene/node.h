@@ -159,7 +159,8 @@ public:
 
     // ---- stage -----------------------------------------------------------
     virtual void onEnter();
-    virtual void onEnterTransitionDidFinish() {}
+    // After onEnter of the whole subtree (the node, then its children).
+    virtual void onEnterTransitionDidFinish();
     virtual void onExit();
     // Stops actions and schedules of this node and its subtree.
     virtual void cleanup();

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
-#include "engine/skeleton/animation.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/skeleton/skeleton_data.h"
 
 namespace eng {
@@ -40,7 +40,7 @@ using TrackEntryListener = std::function<void(TrackEntry* entry)>;
 
 class TrackEntry : public RefCounted {
 public:
-    const Animation& getAnimation() const { return *animation_; }
+    const SkeletonAnimation& getAnimation() const { return *animation_; }
     const std::string& getAnimationName() const { return animation_->getName(); }
     int getTrackIndex() const { return trackIndex_; }
     bool getLoop() const { return loop_; }
@@ -76,7 +76,7 @@ private:
     friend class AnimationState;
     TrackEntry() = default;
 
-    const Animation* animation_ = nullptr;
+    const SkeletonAnimation* animation_ = nullptr;
     int trackIndex_ = 0;
     bool loop_ = false;
     bool started_ = false;
@@ -154,9 +154,9 @@ private:
     };
 
     AnimationState() = default;
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonAnimation* findAnimation(const std::string& name) const;
     Track* ensureTrack(int track);
-    TrackEntry* newEntry(int track, const Animation* animation, bool loop);
+    TrackEntry* newEntry(int track, const SkeletonAnimation* animation, bool loop);
     void makeCurrent(size_t track, TrackEntry* entry, TrackEntry* previous);
     void linkStart(const TrackEntry& previous, TrackEntry& next) const;
     void updateTrack(size_t track, float dt);
@@ -167,7 +167,7 @@ private:
 
     Ref<SkeletonData> data_;
     std::vector<Track> tracks_;
-    std::map<std::pair<const Animation*, const Animation*>, float> mixes_;
+    std::map<std::pair<const SkeletonAnimation*, const SkeletonAnimation*>, float> mixes_;
     float defaultMix_ = 0;
     float timeScale_ = 1;
     std::vector<Event> events_;

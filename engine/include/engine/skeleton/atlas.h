@@ -10,6 +10,8 @@
 
 namespace eng {
 
+class Texture2D;
+
 struct AtlasPage {
     std::string file;  // image file name, looked up through the search path
 };
@@ -30,6 +32,7 @@ public:
     // Parses atlas text; `sourceName` names it in warnings. Never null.
     // Autoreleased.
     static Atlas* createFromText(const std::string& text, const std::string& sourceName);
+    ~Atlas() override;
 
     const std::string& getSourceName() const { return sourceName_; }
     const std::vector<AtlasPage>& getPages() const { return pages_; }
@@ -39,6 +42,11 @@ public:
     // The region named `name`, or null. Valid while the atlas lives.
     const AtlasRegion* findRegion(const std::string& name) const;
 
+    // The page's image as a texture, loaded on first use and kept by the
+    // atlas. Null when the image is missing or damaged (warned once, not
+    // retried). Out-of-range pages give null.
+    Texture2D* getPageTexture(int page);
+
 private:
     void parse(const std::string& text);
 
@@ -46,6 +54,8 @@ private:
     std::vector<AtlasPage> pages_;
     std::vector<AtlasRegion> regions_;
     std::unordered_map<std::string, int> regionIndex_;
+    std::vector<Ref<Texture2D>> textures_;
+    std::vector<bool> textureTried_;
 };
 
 }  // namespace eng

@@ -15,7 +15,7 @@
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
-#include "engine/skeleton/animation.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/skeleton/atlas.h"
 
 namespace eng {
@@ -115,13 +115,13 @@ public:
     const std::vector<BoneData>& getBones() const { return bones_; }
     const std::vector<SlotData>& getSlots() const { return slots_; }
     const std::vector<std::unique_ptr<Skin>>& getSkins() const { return skins_; }
-    const std::vector<std::unique_ptr<Animation>>& getAnimations() const { return animations_; }
+    const std::vector<std::unique_ptr<SkeletonAnimation>>& getAnimations() const { return animations_; }
 
     // Lookups by exact name; -1 / null when absent. They do not record misses.
     int findBoneIndex(const std::string& name) const;
     int findSlotIndex(const std::string& name) const;
     const Skin* findSkin(const std::string& name) const;
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonAnimation* findAnimation(const std::string& name) const;
     // Never null (an empty "default" skin is made when the file has none).
     const Skin* getDefaultSkin() const { return defaultSkin_; }
 
@@ -134,7 +134,7 @@ private:
     std::vector<BoneData> bones_;
     std::vector<SlotData> slots_;
     std::vector<std::unique_ptr<Skin>> skins_;
-    std::vector<std::unique_ptr<Animation>> animations_;
+    std::vector<std::unique_ptr<SkeletonAnimation>> animations_;
     std::unordered_map<std::string, int> boneIndex_, slotIndex_, skinIndex_, animationIndex_;
     const Skin* defaultSkin_ = nullptr;
 };

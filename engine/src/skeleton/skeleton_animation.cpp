@@ -1,4 +1,4 @@
-#include "engine/skeleton/animation.h"
+#include "engine/skeleton/skeleton_animation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,27 +7,27 @@
 
 namespace eng {
 
-int Timeline::valueCount(TimelineType type) {
+int SkeletonTimeline::valueCount(SkeletonTimelineType type) {
     switch (type) {
-        case TimelineType::Rotation: return 1;
-        case TimelineType::Translation:
-        case TimelineType::Scale: return 2;
-        case TimelineType::Attachment: return 0;
-        case TimelineType::Color: return 4;
+        case SkeletonTimelineType::Rotation: return 1;
+        case SkeletonTimelineType::Translation:
+        case SkeletonTimelineType::Scale: return 2;
+        case SkeletonTimelineType::Attachment: return 0;
+        case SkeletonTimelineType::Color: return 4;
     }
     return 0;
 }
 
-Animation::Animation(std::string name, float duration, std::vector<Timeline> timelines, int boneCount)
+SkeletonAnimation::SkeletonAnimation(std::string name, float duration, std::vector<SkeletonTimeline> timelines, int boneCount)
     : name_(std::move(name)), duration_(duration), timelines_(std::move(timelines)),
       boneMask_(static_cast<size_t>(std::max(boneCount, 0)), 0) {
-    for (const Timeline& t : timelines_) {
-        if (t.type == TimelineType::Attachment || t.type == TimelineType::Color) continue;
+    for (const SkeletonTimeline& t : timelines_) {
+        if (t.type == SkeletonTimelineType::Attachment || t.type == SkeletonTimelineType::Color) continue;
         if (t.target >= 0 && t.target < boneCount) boneMask_[static_cast<size_t>(t.target)] |= 1u << unsigned(t.type);
     }
 }
 
-bool Animation::keysBone(int boneIndex, TimelineType type) const {
+bool SkeletonAnimation::keysBone(int boneIndex, SkeletonTimelineType type) const {
     if (boneIndex < 0 || static_cast<size_t>(boneIndex) >= boneMask_.size()) return false;
     return boneMask_[static_cast<size_t>(boneIndex)] & (1u << unsigned(type));
 }
@@ -40,8 +40,8 @@ size_t keyAt(const std::vector<float>& times, float time) {
     return it == times.begin() ? 0 : static_cast<size_t>(it - times.begin()) - 1;
 }
 
-void sample(const Timeline& t, float time, float* out) {
-    const int n = Timeline::valueCount(t.type);
+void sample(const SkeletonTimeline& t, float time, float* out) {
+    const int n = SkeletonTimeline::valueCount(t.type);
     const size_t i = keyAt(t.times, time);
     const float* a = &t.values[i * size_t(n)];
     if (i + 1 >= t.times.size() || time <= t.times[i]) {
@@ -71,35 +71,35 @@ void mixRotation(float& current, float target, float alpha) {
 
 }  // namespace
 
-void Animation::apply(Skeleton& skeleton, float time, float alpha) const {
+void SkeletonAnimation::apply(Skeleton& skeleton, float time, float alpha) const {
     if (alpha <= 0) return;
     auto& bones = skeleton.getBones();
     auto& slots = skeleton.getSlots();
     float v[4];
-    for (const Timeline& t : timelines_) {
+    for (const SkeletonTimeline& t : timelines_) {
         const size_t target = static_cast<size_t>(t.target);
         switch (t.type) {
-            case TimelineType::Rotation: {
+            case SkeletonTimelineType::Rotation: {
                 Bone& bone = bones[target];
                 sample(t, time, v);
                 mixRotation(bone.rotation, bone.getData().rotation + v[0], alpha);
                 break;
             }
-            case TimelineType::Translation: {
+            case SkeletonTimelineType::Translation: {
                 Bone& bone = bones[target];
                 sample(t, time, v);
                 mixValue(bone.x, bone.getData().x + v[0], alpha);
                 mixValue(bone.y, bone.getData().y + v[1], alpha);
                 break;
             }
-            case TimelineType::Scale: {
+            case SkeletonTimelineType::Scale: {
                 Bone& bone = bones[target];
                 sample(t, time, v);
                 mixValue(bone.scaleX, bone.getData().scaleX * v[0], alpha);
                 mixValue(bone.scaleY, bone.getData().scaleY * v[1], alpha);
                 break;
             }
-            case TimelineType::Color: {
+            case SkeletonTimelineType::Color: {
                 Slot& slot = slots[target];
                 sample(t, time, v);
                 Color4F c = slot.getColor();
@@ -110,7 +110,8 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha) const {
                 slot.setColor(c);
                 break;
             }
-            case TimelineType::Attachment: {
+            case SkeletonTimelineType::Attachment: {
+                if (time < t.times.front()) break;  // before its first key the slot keeps its part
                 Slot& slot = slots[target];
                 const std::string& name = t.names[keyAt(t.times, time)];
                 // Same name: keep the slot's attachment, which may be another
@@ -124,21 +125,21 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha) const {
     }
 }
 
-void Animation::applyMixOut(Skeleton& skeleton, float alpha, const Animation* next) const {
+void SkeletonAnimation::applyMixOut(Skeleton& skeleton, float alpha, const SkeletonAnimation* next) const {
     if (alpha <= 0) return;
     auto& bones = skeleton.getBones();
-    for (const Timeline& t : timelines_) {
-        if (t.type == TimelineType::Attachment || t.type == TimelineType::Color) continue;
+    for (const SkeletonTimeline& t : timelines_) {
+        if (t.type == SkeletonTimelineType::Attachment || t.type == SkeletonTimelineType::Color) continue;
         if (next && next->keysBone(t.target, t.type)) continue;
         Bone& bone = bones[static_cast<size_t>(t.target)];
         const BoneData& setup = bone.getData();
         switch (t.type) {
-            case TimelineType::Rotation: mixRotation(bone.rotation, setup.rotation, alpha); break;
-            case TimelineType::Translation:
+            case SkeletonTimelineType::Rotation: mixRotation(bone.rotation, setup.rotation, alpha); break;
+            case SkeletonTimelineType::Translation:
                 mixValue(bone.x, setup.x, alpha);
                 mixValue(bone.y, setup.y, alpha);
                 break;
-            case TimelineType::Scale:
+            case SkeletonTimelineType::Scale:
                 mixValue(bone.scaleX, setup.scaleX, alpha);
                 mixValue(bone.scaleY, setup.scaleY, alpha);
                 break;

@@ -11,24 +11,24 @@ namespace eng {
 
 class Skeleton;
 
-enum class TimelineType : uint8_t { Rotation, Translation, Scale, Attachment, Color };
+enum class SkeletonTimelineType : uint8_t { Rotation, Translation, Scale, Attachment, Color };
 
-struct Timeline {
-    TimelineType type = TimelineType::Rotation;
+struct SkeletonTimeline {
+    SkeletonTimelineType type = SkeletonTimelineType::Rotation;
     int target = 0;                   // bone index (rotation, translation, scale) or slot index
     std::vector<float> times;         // seconds, ascending
     std::vector<float> values;        // times.size() * valueCount(type)
     std::vector<std::string> names;   // attachment keys; "" = none
-    static int valueCount(TimelineType type);
+    static int valueCount(SkeletonTimelineType type);
 };
 
-class Animation {
+class SkeletonAnimation {
 public:
-    Animation(std::string name, float duration, std::vector<Timeline> timelines, int boneCount);
+    SkeletonAnimation(std::string name, float duration, std::vector<SkeletonTimeline> timelines, int boneCount);
 
     const std::string& getName() const { return name_; }
     float getDuration() const { return duration_; }
-    const std::vector<Timeline>& getTimelines() const { return timelines_; }
+    const std::vector<SkeletonTimeline>& getTimelines() const { return timelines_; }
 
     // Poses `skeleton` at `time` (seconds into the animation, already wrapped
     // or clamped by the caller). alpha 1 sets the keyed values; below 1 it
@@ -37,14 +37,14 @@ public:
     void apply(Skeleton& skeleton, float time, float alpha) const;
     // For mixing out: moves every bone value this animation keys and `next`
     // does not back towards the setup pose by `alpha`.
-    void applyMixOut(Skeleton& skeleton, float alpha, const Animation* next) const;
+    void applyMixOut(Skeleton& skeleton, float alpha, const SkeletonAnimation* next) const;
     // True when a timeline of this animation keys that bone property.
-    bool keysBone(int boneIndex, TimelineType type) const;
+    bool keysBone(int boneIndex, SkeletonTimelineType type) const;
 
 private:
     std::string name_;
     float duration_;
-    std::vector<Timeline> timelines_;
+    std::vector<SkeletonTimeline> timelines_;
     std::vector<uint8_t> boneMask_;  // per bone: bit (1 << type) for each keyed property
 };
 

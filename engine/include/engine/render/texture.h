@@ -1,0 +1,110 @@
+// A texture: premultiplied RGBA8 pixels in the layout the rasterizer reads.
+//
+// Pixels are 32-bit words whose bytes in memory are R, G, B, A (the same
+// order as Image), colour already multiplied by alpha, rows top row first,
+// row stride == width. One zeroed pixel row (plus one pixel) of padding
+// follows the last row so that bilinear fetches of a 2x2 block at the right
+// or bottom edge stay inside the allocation (their weight there is 0).
+//
+// Textures are reference counted. Updating pixels while a renderer still
+// holds unexecuted draws that read this texture first executes those draws,
+// so what was drawn before the update shows the old pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/core/ref.h"
+
+namespace eng {
+
+class Image;
+
+enum class TextureFilter : uint8_t {
+    Nearest,   // the texel whose area holds the sample point
+    Bilinear,  // weighted 2x2 block around the sample point (the default)
+};
+
+class Texture2D : public RefCounted {
+public:
+    // From a straight-alpha image (top row first). An empty image gives a
+    // 0x0 texture (drawing it draws nothing) and logs a warning. Autoreleased.
+    static Texture2D* createWithImage(const Image& image);
+    // From raw straight-alpha RGBA bytes (R, G, B, A; top row first; rows of
+    // width*4 bytes). Null data or a non-positive size gives a 0x0 texture.
+    // Autoreleased.
+    static Texture2D* createWithData(const uint8_t* rgba, int width, int height);
+    // A texture of the given size, all pixels transparent black (render
+    // targets start like this). Autoreleased.
+    static Texture2D* create(int width, int height);
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    // Width and height in pixels (points at content scale 1).
+    Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+    bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
+
+    // Replaces all pixels; the size follows the image.
+    void updateWithImage(const Image& image);
+    // Copies the rectangle (x, y, w, h) of `image` (pixel coordinates, top row
+    // first) into the same rectangle of this texture. The image must have the
+    // texture's size; the rectangle is clipped to it. Only those rows are
+    // touched, so a painter can refresh the changed band of a big face cheaply.
+    // Returns false (and warns) when the sizes differ.
+    bool updateRegion(const Image& image, int x, int y, int w, int h);
+    // Same from raw straight-alpha RGBA bytes of a full texture-sized buffer.
+    bool updateRegion(const uint8_t* rgba, int x, int y, int w, int h);
+
+    void setFilter(TextureFilter f) { filter_ = f; }
+    TextureFilter getFilter() const { return filter_; }
+    // Shorthands: bilinear / nearest.
+    void setAntiAliasTexParameters() { filter_ = TextureFilter::Bilinear; }
+    void setAliasTexParameters() { filter_ = TextureFilter::Nearest; }
+
+    // Straight-alpha RGBA copy of the pixels (top row first). The caller
+    // owns the result (autoreleased). A 0x0 texture gives an empty image.
+    Image* newImage() const;
+    // The same into a byte vector (width*height*4 bytes).
+    void readPixels(std::vector<uint8_t>& rgbaOut) const;
+
+    // True when every pixel has alpha 255 (kept current by every update);
+    // lets the rasterizer copy instead of blend.
+    bool isOpaque() const { return opaque_; }
+
+    // Premultiplied pixels, stride == width. For the rasterizer and render
+    // targets; writing through it bypasses the pending-draw flush.
+    const uint32_t* premultipliedPixels() const { return pixels_.data(); }
+    uint32_t* mutablePremultipliedPixels() { return pixels_.data(); }
+    // Call before writing through mutablePremultipliedPixels() (executes
+    // pending draws that read this texture), and markModified() after.
+    void prepareForWrite();
+    void markModified();
+
+    // Renderers use these to know whether a texture is read by recorded
+    // but unexecuted draws (see the header comment).
+    void addPendingUse() { ++pendingUses_; }
+    void removePendingUse() { --pendingUses_; }
+    int pendingUses() const { return pendingUses_; }
+
+    // Bumped by every change of the pixels.
+    uint64_t getRevision() const { return revision_; }
+
+protected:
+    Texture2D() = default;
+
+private:
+    void resize(int width, int height);
+    void storeRows(const uint8_t* rgba, int srcStrideBytes, int x, int y, int w, int h);
+    void recomputeOpaque();
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint32_t> pixels_;  // (height + 1) * width + 1 words, see above
+    TextureFilter filter_ = TextureFilter::Bilinear;
+    bool opaque_ = false;
+    int pendingUses_ = 0;
+    uint64_t revision_ = 0;
+};
+
+}  // namespace eng

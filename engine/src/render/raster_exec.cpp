@@ -1,0 +1,233 @@
+// Executes recorded commands on a band of rows: span setup per row, clipping
+// by scissor and mask, then one kernel call per span piece.
+#include <algorithm>
+#include <cstring>
+
+#include "raster_internal.h"
+
+namespace eng::raster {
+namespace {
+
+constexpr int kChunk = 256;  // pixels per scratch pass (stays in L1)
+
+inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+// First column whose centre is at or right of the edge's crossing of row
+// centre yc (both 24.8 fixed).
+inline int64_t crossingColumn(const Edge& e, int64_t yc) {
+    // centre x = 256 c + 128 >= x0 + (yc - y0) dx / dy
+    int64_t num = (e.x0 - 128) * e.dy + (yc - e.y0) * e.dx;
+    int64_t den = 256 * e.dy;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    return ceilDiv(num, den);
+}
+
+struct Span {
+    int x0, x1;
+};
+
+// Spans of `cmd` on row `row`, clipped to [clipX0, clipX1). Returns count.
+int rowSpans(const Command& cmd, const Edge* edges, int row, int clipX0, int clipX1, BandScratch& scratch,
+             Span* out, int maxOut, std::vector<Span>& overflow) {
+    const int64_t yc = static_cast<int64_t>(row) * 256 + 128;
+    auto& xs = scratch.crossings;
+    xs.clear();
+    for (uint32_t k = 0; k < cmd.edgeCount; ++k) {
+        const Edge& e = edges[k];
+        if (yc < e.yTop || yc >= e.yBottom) continue;
+        int64_t col = crossingColumn(e, yc);
+        col = std::clamp<int64_t>(col, clipX0, clipX1);
+        xs.push_back(col * 4 + (e.winding + 1));
+    }
+    if (xs.size() < 2) return 0;
+    if (xs.size() == 2) {
+        int a = static_cast<int>(xs[0] >> 2), b = static_cast<int>(xs[1] >> 2);
+        if (a > b) std::swap(a, b);
+        if (a >= b) return 0;
+        out[0] = {a, b};
+        return 1;
+    }
+    std::sort(xs.begin(), xs.end());
+    int n = 0, winding = 0;
+    int start = 0;
+    overflow.clear();
+    for (int64_t key : xs) {
+        int col = static_cast<int>(key >> 2);
+        int w = static_cast<int>(key & 3) - 1;
+        int before = winding;
+        winding += w;
+        if (before == 0 && winding != 0) start = col;
+        else if (before != 0 && winding == 0 && col > start) {
+            if (n < maxOut) out[n++] = {start, col};
+            else overflow.push_back({start, col});
+        }
+    }
+    return n;
+}
+
+inline bool isIdentityModulate(uint32_t m) { return m == 0xffffffffu; }
+
+void applyProgramAndTint(const Command& cmd, const Kernels& k, uint32_t* px, int n) {
+    if (cmd.program == ShaderProgram::Gray) k.toGray(px, n);
+    else if (cmd.program == ShaderProgram::White) k.toWhite(px, n);
+    if (!isIdentityModulate(cmd.modulate)) k.modulate(px, n, cmd.modulate);
+}
+
+inline void blendInto(const Command& cmd, const Kernels& k, uint32_t* dst, const uint32_t* src, int n) {
+    if (cmd.blend == BlendMode::Additive) k.blendAdd(dst, src, n);
+    else k.blendOver(dst, src, n);
+}
+
+void writeCoverage(const Command& cmd, uint8_t* cov, const uint32_t* src, int n) {
+    if (!cmd.alphaTest) {
+        std::memset(cov, 255, static_cast<size_t>(n));
+        return;
+    }
+    for (int x = 0; x < n; ++x)
+        if (channelA(src[x]) > cmd.threshold) cov[x] = 255;
+}
+
+// Produces the colours of a textured span into `out` (program and tint applied).
+void shadeTextured(const Command& cmd, const Kernels& k, int row, int x0, int n, uint32_t* out) {
+    if (cmd.direct) {
+        const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
+        std::memcpy(out, src, static_cast<size_t>(n) * 4);
+    } else {
+        SampleSpan s;
+        s.texels = cmd.texels;
+        s.stride = cmd.stride;
+        s.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
+        s.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
+        s.du = static_cast<int32_t>(cmd.du);
+        s.dv = static_cast<int32_t>(cmd.dv);
+        s.minU = cmd.minU;
+        s.maxU = cmd.maxU;
+        s.minV = cmd.minV;
+        s.maxV = cmd.maxV;
+        if (cmd.filter == TextureFilter::Nearest) k.fetchNearest(out, s, n);
+        else k.fetchBilinear(out, s, n);
+    }
+    applyProgramAndTint(cmd, k, out, n);
+}
+
+void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t, const Kernels& k, int row,
+               int x0, int x1, BandScratch& scratch) {
+    const size_t rowOffset = static_cast<size_t>(row) * t.width;
+    if (cmd.op == Op::Solid) {
+        uint32_t c = cmd.color;
+        if (cmd.toStencil) {
+            uint8_t* cov = const_cast<uint8_t*>(frame.coverage.data()) + rowOffset;
+            for (int x = x0; x < x1; ++x) writeCoverage(cmd, cov + x, &c, 1);
+            return;
+        }
+        uint32_t* dst = t.pixels + rowOffset + x0;
+        if (cmd.blend == BlendMode::Additive) k.fillAdd(dst, x1 - x0, c);
+        else k.fillOver(dst, x1 - x0, c);
+        return;
+    }
+    // Textured.
+    const bool plain = cmd.program == ShaderProgram::Normal && isIdentityModulate(cmd.modulate);
+    if (cmd.direct && plain && !cmd.toStencil) {
+        const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
+        uint32_t* dst = t.pixels + rowOffset + x0;
+        if (cmd.blend == BlendMode::Normal && cmd.opaqueTexture)
+            std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * 4);
+        else blendInto(cmd, k, dst, src, x1 - x0);
+        return;
+    }
+    if (scratch.samples.size() < static_cast<size_t>(kChunk)) scratch.samples.resize(kChunk);
+    uint32_t* buf = scratch.samples.data();
+    for (int x = x0; x < x1; x += kChunk) {
+        int n = std::min(kChunk, x1 - x);
+        shadeTextured(cmd, k, row, x, n, buf);
+        if (cmd.toStencil) {
+            uint8_t* cov = const_cast<uint8_t*>(frame.coverage.data()) + rowOffset + x;
+            writeCoverage(cmd, cov, buf, n);
+        } else {
+            blendInto(cmd, k, t.pixels + rowOffset + x, buf, n);
+        }
+    }
+}
+
+// Splits [x0, x1) into the runs where mask is set.
+template <class F>
+void forMaskRuns(const uint8_t* mask, int x0, int x1, F&& f) {
+    int x = x0;
+    while (x < x1) {
+        while (x < x1 && mask[x] == 0) ++x;
+        int start = x;
+        while (x < x1 && mask[x] != 0) ++x;
+        if (x > start) f(start, x);
+    }
+}
+
+}  // namespace
+
+int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin, int bandEnd, const Kernels& k,
+                    BandScratch& scratch) {
+    int64_t pixels = 0;
+    uint8_t* coverage = const_cast<uint8_t*>(frame.coverage.data());
+    std::vector<Span> overflow;
+    for (const Command& cmd : frame.commands) {
+        int r0 = std::max({bandBegin, cmd.rowBegin, cmd.clip.y0});
+        int r1 = std::min({bandEnd, cmd.rowEnd, cmd.clip.y1});
+        if (r0 >= r1) continue;
+        switch (cmd.op) {
+        case Op::Clear:
+            for (int row = r0; row < r1; ++row)
+                std::fill(t.pixels + static_cast<size_t>(row) * t.width + cmd.clip.x0,
+                          t.pixels + static_cast<size_t>(row) * t.width + cmd.clip.x1, cmd.color);
+            continue;
+        case Op::BeginStencil:
+            for (int row = r0; row < r1; ++row)
+                std::memset(coverage + static_cast<size_t>(row) * t.width, 0, static_cast<size_t>(t.width));
+            continue;
+        case Op::EndStencil: {
+            uint8_t* mask = const_cast<uint8_t*>(frame.masks[cmd.stencilLevel - 1].data());
+            const uint8_t* parent = cmd.stencilLevel > 1 ? frame.masks[cmd.stencilLevel - 2].data() : nullptr;
+            const uint8_t flip = cmd.inverted ? 255 : 0;
+            for (int row = r0; row < r1; ++row) {
+                const size_t off = static_cast<size_t>(row) * t.width;
+                for (int x = 0; x < t.width; ++x) {
+                    uint8_t m = static_cast<uint8_t>(coverage[off + x] ^ flip);
+                    mask[off + x] = parent ? static_cast<uint8_t>(m & parent[off + x]) : m;
+                }
+            }
+            continue;
+        }
+        case Op::Textured:
+        case Op::Solid:
+            break;
+        }
+        const Edge* edges = frame.edges.data() + cmd.firstEdge;
+        const uint8_t* mask = cmd.maskLevel > 0 ? frame.masks[cmd.maskLevel - 1].data() : nullptr;
+        Span spans[8];
+        for (int row = r0; row < r1; ++row) {
+            int n = rowSpans(cmd, edges, row, cmd.clip.x0, cmd.clip.x1, scratch, spans, 8, overflow);
+            auto draw = [&](int x0, int x1) {
+                if (mask) {
+                    forMaskRuns(mask + static_cast<size_t>(row) * t.width, x0, x1, [&](int a, int b) {
+                        drawPiece(cmd, frame, t, k, row, a, b, scratch);
+                        if (!cmd.toStencil) pixels += b - a;
+                    });
+                } else {
+                    drawPiece(cmd, frame, t, k, row, x0, x1, scratch);
+                    if (!cmd.toStencil) pixels += x1 - x0;
+                }
+            };
+            for (int s = 0; s < n; ++s) draw(spans[s].x0, spans[s].x1);
+            for (const Span& s : overflow) draw(s.x0, s.x1);
+            overflow.clear();
+        }
+    }
+    return pixels;
+}
+
+}  // namespace eng::raster

@@ -1,0 +1,125 @@
+// Recorded draw commands and their executor (private to the renderer).
+//
+// Geometry is kept in 24.8 fixed-point device pixels (x right, y down from
+// the top row) so coverage is decided by exact integer arithmetic. Texture
+// coordinates are 16.16 fixed-point texels with an integer plane equation
+//   u(col, row) = uBase + col * du + row * duRow
+// evaluated fresh for every span, so a span gives the same samples whether
+// it is drawn whole, split by a mask or by a band boundary.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/render/raster_kernels.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+namespace detail {
+// Executes pending draws of every live renderer whose commands read `texture`.
+void flushDrawsReading(const Texture2D* texture);
+}  // namespace detail
+
+namespace raster {
+
+// One polygon edge. It crosses the rows whose centre yc satisfies
+// yTop <= yc < yBottom; there it starts covering at the first pixel column
+// whose centre is at or right of the crossing point.
+struct Edge {
+    int64_t x0, y0;  // start point, 24.8 fixed
+    int64_t dx, dy;  // end - start, dy != 0
+    int64_t yTop, yBottom;
+    int winding;  // +1 downward, -1 upward
+};
+
+enum class Op : uint8_t { Clear, Textured, Solid, BeginStencil, EndStencil };
+
+struct Command {
+    Op op = Op::Solid;
+    BlendMode blend = BlendMode::Normal;
+    ShaderProgram program = ShaderProgram::Normal;
+    TextureFilter filter = TextureFilter::Bilinear;
+    bool direct = false;     // texel (col + offX, row + offY): a 1:1 copy
+    bool opaqueTexture = false;
+    bool toStencil = false;  // builds the coverage of stencil `stencilLevel`
+    bool alphaTest = false;  // stencil: only alpha > threshold counts
+    bool inverted = false;   // EndStencil
+    uint8_t threshold = 0;
+    int maskLevel = 0;     // 0: not masked; k: gated by mask k
+    int stencilLevel = 0;  // Begin/EndStencil, or the level a stencil draw builds
+    IRect clip;            // scissor (and target) in pixels
+    int rowBegin = 0, rowEnd = 0;
+    uint32_t firstEdge = 0, edgeCount = 0;
+    uint32_t color = 0;            // solid / clear colour, premultiplied
+    uint32_t modulate = 0xffffffffu;  // tint and opacity factors (all 255 = none)
+    // Textured
+    const uint32_t* texels = nullptr;
+    int32_t stride = 0;
+    int32_t minU = 0, maxU = 0, minV = 0, maxV = 0;
+    int64_t uBase = 0, vBase = 0;
+    int64_t du = 0, dv = 0, duRow = 0, dvRow = 0;
+    int64_t offX = 0, offY = 0;
+};
+
+}  // namespace raster
+
+struct Renderer::Frame {
+    std::vector<raster::Command> commands;
+    std::vector<raster::Edge> edges;
+    std::vector<Ref<Texture2D>> textures;       // read by pending commands
+    std::vector<std::vector<uint8_t>> masks;    // masks[k - 1]: 0 or 255 per pixel
+    std::vector<uint8_t> coverage;              // stencil being built
+    int maxMaskLevel = 0;
+};
+
+namespace raster {
+
+struct Target {
+    uint32_t* pixels;
+    int width, height;
+};
+
+// Per-thread scratch of the executor.
+struct BandScratch {
+    std::vector<uint32_t> samples;
+    std::vector<int64_t> crossings;  // packed (column << 8 | winding + 1) sort keys
+};
+
+// Executes every command of `frame` on rows [rowBegin, rowEnd). Returns the
+// number of pixels written by draws.
+int64_t executeBand(const Renderer::Frame& frame, const Target& target, int rowBegin, int rowEnd,
+                    const Kernels& kernels, BandScratch& scratch);
+
+// Straight <-> premultiplied conversions shared by textures and readback.
+inline uint32_t premultiplyRGBA(const uint8_t* p) {
+    uint32_t a = p[3];
+    if (a == 255) return packRGBA(p[0], p[1], p[2], 255);
+    if (a == 0) return 0;
+    return packRGBA(mul8(p[0], a), mul8(p[1], a), mul8(p[2], a), a);
+}
+
+inline void unpremultiplyRGBA(uint32_t px, uint8_t* out) {
+    uint32_t a = channelA(px);
+    if (a == 0) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    if (a == 255) {
+        out[0] = static_cast<uint8_t>(channelR(px));
+        out[1] = static_cast<uint8_t>(channelG(px));
+        out[2] = static_cast<uint8_t>(channelB(px));
+        out[3] = 255;
+        return;
+    }
+    auto un = [a](uint32_t c) { return static_cast<uint8_t>(c >= a ? 255u : (c * 255 + a / 2) / a); };
+    out[0] = un(channelR(px));
+    out[1] = un(channelG(px));
+    out[2] = un(channelB(px));
+    out[3] = static_cast<uint8_t>(a);
+}
+
+}  // namespace raster
+}  // namespace eng

@@ -1,0 +1,118 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/render/image.h"
+#include "engine/render/raster_kernels.h"
+#include "raster_internal.h"
+
+namespace eng {
+
+
+
+Texture2D* Texture2D::create(int width, int height) {
+    auto* t = new Texture2D();
+    t->resize(std::max(0, width), std::max(0, height));
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createWithData(const uint8_t* rgba, int width, int height) {
+    auto* t = new Texture2D();
+    t->autorelease();
+    ENG_FAIL_IF(!rgba || width <= 0 || height <= 0, t, "no pixel data (%dx%d); texture left empty", width, height);
+    t->resize(width, height);
+    t->storeRows(rgba, width * 4, 0, 0, width, height);
+    t->recomputeOpaque();
+    return t;
+}
+
+Texture2D* Texture2D::createWithImage(const Image& image) {
+    ENG_FAIL_IF(image.isEmpty(), create(0, 0), "empty image; texture left empty");
+    return createWithData(image.getData(), image.getWidth(), image.getHeight());
+}
+
+void Texture2D::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    pixels_.assign(width > 0 && height > 0 ? static_cast<size_t>(height + 1) * width + 1 : 0, 0);
+    opaque_ = false;
+}
+
+void Texture2D::storeRows(const uint8_t* rgba, int srcStrideBytes, int x, int y, int w, int h) {
+    for (int row = y; row < y + h; ++row) {
+        const uint8_t* src = rgba + static_cast<size_t>(row) * srcStrideBytes + static_cast<size_t>(x) * 4;
+        uint32_t* dst = pixels_.data() + static_cast<size_t>(row) * width_ + x;
+        for (int k = 0; k < w; ++k) dst[k] = raster::premultiplyRGBA(src + k * 4);
+    }
+}
+
+void Texture2D::recomputeOpaque() {
+    bool opaque = width_ > 0 && height_ > 0;
+    const size_t n = static_cast<size_t>(width_) * height_;
+    for (size_t k = 0; k < n && opaque; ++k) opaque = pixels_[k] >= 0xff000000u;
+    opaque_ = opaque;
+}
+
+void Texture2D::prepareForWrite() {
+    if (pendingUses_ > 0) detail::flushDrawsReading(this);
+}
+
+void Texture2D::markModified() {
+    recomputeOpaque();
+    ++revision_;
+}
+
+void Texture2D::updateWithImage(const Image& image) {
+    prepareForWrite();
+    if (image.isEmpty()) {
+        ENG_WARN("Texture2D", "updateWithImage: empty image; texture now empty");
+        resize(0, 0);
+        ++revision_;
+        return;
+    }
+    if (image.getWidth() != width_ || image.getHeight() != height_) resize(image.getWidth(), image.getHeight());
+    storeRows(image.getData(), width_ * 4, 0, 0, width_, height_);
+    markModified();
+}
+
+bool Texture2D::updateRegion(const Image& image, int x, int y, int w, int h) {
+    ENG_FAIL_IF(image.getWidth() != width_ || image.getHeight() != height_, false,
+                "image is %dx%d but the texture is %dx%d", image.getWidth(), image.getHeight(), width_, height_);
+    return updateRegion(image.getData(), x, y, w, h);
+}
+
+bool Texture2D::updateRegion(const uint8_t* rgba, int x, int y, int w, int h) {
+    ENG_FAIL_IF(!rgba, false, "no pixel data");
+    int x0 = std::max(0, x), y0 = std::max(0, y);
+    int x1 = std::min(width_, x + std::max(0, w)), y1 = std::min(height_, y + std::max(0, h));
+    if (x0 >= x1 || y0 >= y1) return true;  // nothing inside: nothing to do
+    prepareForWrite();
+    storeRows(rgba, width_ * 4, x0, y0, x1 - x0, y1 - y0);
+    // Opacity can only be lost inside the rectangle, but can be gained only by
+    // a full scan; skip the scan when the texture cannot have become opaque.
+    bool regionOpaque = true;
+    for (int row = y0; row < y1 && regionOpaque; ++row)
+        for (int col = x0; col < x1 && regionOpaque; ++col)
+            regionOpaque = pixels_[static_cast<size_t>(row) * width_ + col] >= 0xff000000u;
+    if (!regionOpaque) opaque_ = false;
+    else if (!opaque_) recomputeOpaque();
+    ++revision_;
+    return true;
+}
+
+void Texture2D::readPixels(std::vector<uint8_t>& out) const {
+    const size_t n = static_cast<size_t>(width_) * height_;
+    out.resize(n * 4);
+    for (size_t k = 0; k < n; ++k) raster::unpremultiplyRGBA(pixels_[k], out.data() + k * 4);
+}
+
+Image* Texture2D::newImage() const {
+    Image* image = Image::create(width_, height_);
+    if (width_ > 0 && height_ > 0) readPixels(image->pixels());
+    return image;
+}
+
+}  // namespace eng

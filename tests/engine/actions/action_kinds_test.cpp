@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/actions/actions.h"
+#include "engine/core/log.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "support/play_harness.h"
+
+namespace {
+
+using namespace eng;
+
+constexpr float kStep = 1.0f / 60;
+
+class ActionKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::resetEngine();
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+        node = Node::create();
+        scene->addChild(node);
+    }
+    void TearDown() override { test::resetEngine(); }
+    void frames(int n, float dt = kStep) {
+        for (int i = 0; i < n; ++i) Director::getInstance()->mainLoop(dt);
+    }
+    // Fresh node state for table rows.
+    void resetNode() {
+        node->stopAllActions();
+        node->setPosition(10, 20);
+        node->setScale(2);
+        node->setRotation(30);
+        node->setOpacity(200);
+        node->setColor({100, 100, 100});
+        node->setVisible(true);
+    }
+    struct State {
+        Vec2 pos;
+        float sx, sy, rot;
+        int opacity;
+        Color3B color;
+        bool visible;
+    };
+    State state() const {
+        return {node->getPosition(), node->getScaleX(), node->getScaleY(), node->getRotation(), node->getOpacity(),
+                node->getColor(), node->isVisible()};
+    }
+    static void expectSame(const State& a, const State& b) {
+        EXPECT_NEAR(a.pos.x, b.pos.x, 1e-3);
+        EXPECT_NEAR(a.pos.y, b.pos.y, 1e-3);
+        EXPECT_NEAR(a.sx, b.sx, 1e-5);
+        EXPECT_NEAR(a.sy, b.sy, 1e-5);
+        EXPECT_NEAR(a.rot, b.rot, 1e-3);
+        EXPECT_EQ(a.opacity, b.opacity);
+        EXPECT_EQ(a.color, b.color);
+        EXPECT_EQ(a.visible, b.visible);
+    }
+    Scene* scene = nullptr;
+    Node* node = nullptr;
+};
+
+TEST_F(ActionKindsTest, EveryEaseEndsExactlyOnItsTarget) {
+    const EaseCurve curves[] = {EaseCurve::SineIn,  EaseCurve::SineOut, EaseCurve::SineInOut,
+                                EaseCurve::BackIn,  EaseCurve::BackOut, EaseCurve::BackInOut};
+    for (EaseCurve c : curves) {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_EQ(easeValue(c, 0), 0.0f);
+        EXPECT_EQ(easeValue(c, 1), 1.0f);
+        // Continuous near the ends (a wrong formula jumps there).
+        EXPECT_NEAR(easeValue(c, 0.999f), 1.0f, 0.02f);
+        EXPECT_NEAR(easeValue(c, 0.001f), 0.0f, 0.02f);
+    }
+    EXPECT_LT(easeValue(EaseCurve::BackIn, 0.3f), 0);      // pulls back first
+    EXPECT_GT(easeValue(EaseCurve::BackOut, 0.7f), 1);     // overshoots
+    EXPECT_NEAR(easeValue(EaseCurve::SineInOut, 0.5f), 0.5f, 1e-6);
+
+    using Factory = std::function<ActionInterval*(ActionInterval*)>;
+    const Factory wrappers[] = {
+        [](ActionInterval* a) { return EaseSineIn::create(a); },  [](ActionInterval* a) { return EaseSineOut::create(a); },
+        [](ActionInterval* a) { return EaseSineInOut::create(a); }, [](ActionInterval* a) { return EaseBackIn::create(a); },
+        [](ActionInterval* a) { return EaseBackOut::create(a); }, [](ActionInterval* a) { return EaseBackInOut::create(a); },
+    };
+    for (size_t i = 0; i < std::size(wrappers); ++i) {
+        SCOPED_TRACE(i);
+        node->setPosition(0, 0);
+        node->runAction(wrappers[i](MoveTo::create(0.5f, {300, -40})));
+        frames(30);
+        EXPECT_EQ(node->getPosition(), Vec2(300, -40));
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    }
+}
+
+TEST_F(ActionKindsTest, ActionAndItsReverseReturnToTheStart) {
+    using Factory = std::function<FiniteTimeAction*()>;
+    struct Case {
+        const char* name;
+        Factory make;
+    };
+    const Case cases[] = {
+        {"MoveBy", [] { return MoveBy::create(0.3f, {50, -20}); }},
+        {"JumpBy", [] { return JumpBy::create(0.3f, {40, 10}, 25, 3); }},
+        {"ScaleBy", [] { return ScaleBy::create(0.3f, 1.5f, 0.5f); }},
+        {"RotateBy", [] { return RotateBy::create(0.3f, 270); }},
+        {"TintBy", [] { return TintBy::create(0.3f, 50, -60, 10); }},
+        {"FadeOut", [] { return FadeOut::create(0.3f); }},  // 200 -> 0 -> 255: see below
+        {"Hide", [] { return Hide::create(); }},
+        {"Sequence", [] { return Sequence::create(MoveBy::create(0.2f, {10, 0}), RotateBy::create(0.1f, 45)); }},
+        {"Spawn uneven", [] { return Spawn::create(MoveBy::create(0.2f, {10, 0}), ScaleBy::create(0.4f, 2)); }},
+        {"Repeat", [] { return Repeat::create(MoveBy::create(0.1f, {5, 5}), 3); }},
+        {"EaseBackIn", [] { return EaseBackIn::create(MoveBy::create(0.3f, {0, 80})); }},
+        {"EaseSineOut", [] { return EaseSineOut::create(RotateBy::create(0.3f, -90)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetNode();
+        if (std::string(c.name) == "FadeOut") node->setOpacity(255);
+        const State before = state();
+        FiniteTimeAction* forward = c.make();
+        FiniteTimeAction* backward = forward->reverse();
+        ASSERT_NE(backward, nullptr);
+        node->runAction(Sequence::create(forward, backward));
+        frames(60);
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+        expectSame(state(), before);
+    }
+}
+
+TEST_F(ActionKindsTest, AbsoluteActionsHaveNoReverse) {
+    setLogSink([](LogLevel, const char*, const std::string&) {});
+    const int before = warningCount();
+    EXPECT_EQ(MoveTo::create(1, {})->reverse(), nullptr);
+    EXPECT_EQ(ScaleTo::create(1, 2)->reverse(), nullptr);
+    EXPECT_EQ(FadeTo::create(1, 9)->reverse(), nullptr);
+    EXPECT_EQ(Sequence::create(MoveBy::create(1, {}), TintTo::create(1, 1, 2, 3))->reverse(), nullptr);
+    setLogSink(nullptr);
+    EXPECT_GE(warningCount() - before, 4);
+}
+
+TEST_F(ActionKindsTest, EndValuesOfEachKind) {
+    struct Case {
+        const char* name;
+        std::function<Action*()> make;
+        std::function<void(const State&)> check;
+    };
+    const Case cases[] = {
+        {"RotateTo goes the short way", [] { return RotateTo::create(0.5f, -20); },
+         [](const State& s) { EXPECT_NEAR(s.rot, -20, 1e-4); }},
+        {"ScaleTo", [] { return ScaleTo::create(0.5f, 0.25f, 3); },
+         [](const State& s) { EXPECT_EQ(s.sx, 0.25f); EXPECT_EQ(s.sy, 3.0f); }},
+        {"JumpTo lands", [] { return JumpTo::create(0.5f, {-7, 99}, 40, 2); },
+         [](const State& s) { EXPECT_EQ(s.pos, Vec2(-7, 99)); }},
+        {"FadeIn", [] { return FadeIn::create(0.5f); }, [](const State& s) { EXPECT_EQ(s.opacity, 255); }},
+        {"TintTo", [] { return TintTo::create(0.5f, 1, 2, 250); },
+         [](const State& s) { EXPECT_EQ(s.color, Color3B(1, 2, 250)); }},
+        {"TintBy clamps", [] { return TintBy::create(0.5f, 300, -300, 0); },
+         [](const State& s) { EXPECT_EQ(s.color, Color3B(255, 0, 100)); }},
+        {"Place", [] { return Place::create({5, 6}); }, [](const State& s) { EXPECT_EQ(s.pos, Vec2(5, 6)); }},
+        {"ToggleVisibility", [] { return ToggleVisibility::create(); },
+         [](const State& s) { EXPECT_FALSE(s.visible); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetNode();
+        node->runAction(c.make());
+        frames(30);
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+        c.check(state());
+    }
+    // RotateTo from 30 to -20 passes through 5 (not through 200).
+    resetNode();
+    node->runAction(RotateTo::create(1, -20));
+    frames(30);
+    EXPECT_NEAR(node->getRotation(), 5, 0.5f);
+}
+
+TEST_F(ActionKindsTest, JumpArcPeaksMidHop) {
+    node->setPosition(0, 0);
+    node->runAction(JumpBy::create(1, {100, 0}, 50, 1));
+    frames(30);
+    EXPECT_NEAR(node->getPositionY(), 50, 0.01f);
+    EXPECT_NEAR(node->getPositionX(), 50, 0.01f);
+}
+
+TEST_F(ActionKindsTest, SpawnAndRepeatFireInstantsExactlyOnce) {
+    int spawnCalls = 0, repeatCalls = 0;
+    node->runAction(Spawn::create(CallFunc::create([&] { ++spawnCalls; }), DelayTime::create(0.5f)));
+    node->runAction(Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++repeatCalls; })), 4));
+    frames(60);
+    EXPECT_EQ(spawnCalls, 1);
+    EXPECT_EQ(repeatCalls, 4);
+    int instantRepeat = 0;
+    node->runAction(Repeat::create(CallFunc::create([&] { ++instantRepeat; }), 3));
+    frames(1);
+    EXPECT_EQ(instantRepeat, 3);
+}
+
+TEST_F(ActionKindsTest, MoveByStacksWithOtherMovement) {
+    node->setPosition(0, 0);
+    node->runAction(MoveBy::create(1, {100, 0}));
+    node->runAction(MoveBy::create(1, {0, 100}));
+    frames(30);
+    node->setPositionX(node->getPositionX() + 1000);  // a drag in the middle
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 1100, 1e-3);
+    EXPECT_NEAR(node->getPositionY(), 100, 1e-3);
+}
+
+TEST_F(ActionKindsTest, TagsCountsAndStops) {
+    Action* a = node->runAction(DelayTime::create(1));
+    a->setTag(7);
+    Action* b = node->runAction(DelayTime::create(1));
+    b->setTag(7);
+    node->runAction(DelayTime::create(1))->setTag(8);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 3);
+    EXPECT_EQ(node->getActionByTag(7), a);
+    node->stopActionByTag(7);
+    EXPECT_EQ(node->getActionByTag(7), b);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2);
+    node->stopAllActionsByTag(7);
+    EXPECT_EQ(node->getActionByTag(7), nullptr);
+    node->stopAction(node->getActionByTag(8));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(node->getActionByTag(99), nullptr);
+}
+
+TEST_F(ActionKindsTest, CallbackRunsANewActionOnTheSameNode) {
+    std::vector<std::string> log;
+    node->setPosition(0, 0);
+    node->runAction(Sequence::create(CallFunc::create([&] {
+        log.push_back("first");
+        node->stopAllActions();
+        node->runAction(Sequence::create(MoveBy::create(0.5f, {60, 0}), CallFunc::create([&] { log.push_back("second"); })));
+    }), CallFunc::create([&] { log.push_back("never"); })));
+    frames(1);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1);
+    EXPECT_EQ(node->getPositionX(), 0);  // the newcomer starts next frame
+    frames(30);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_NEAR(node->getPositionX(), 60, 1e-4);
+}
+
+TEST_F(ActionKindsTest, ActionsWaitForTheStageAndPauseWithTheirNode) {
+    Ref<Node> offStage = Node::create();
+    offStage->runAction(MoveBy::create(0.5f, {10, 0}));
+    frames(60);
+    EXPECT_EQ(offStage->getPositionX(), 0);
+    scene->addChild(offStage.get());
+    node->runAction(MoveBy::create(0.5f, {10, 0}));
+    node->pause();
+    frames(30);
+    EXPECT_EQ(node->getPositionX(), 0);
+    EXPECT_NEAR(offStage->getPositionX(), 10, 1e-4);
+    node->resume();
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 10, 1e-4);
+}
+
+TEST_F(ActionKindsTest, RunningOneActionTwiceIsRefusedButCloneWorks) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    Action* move = MoveBy::create(0.5f, {10, 0});
+    node->runAction(move);
+    setLogSink([](LogLevel, const char*, const std::string&) {});
+    const int before = warningCount();
+    EXPECT_EQ(other->runAction(move), nullptr);
+    EXPECT_EQ(node->runAction(nullptr), nullptr);
+    setLogSink(nullptr);
+    EXPECT_EQ(warningCount() - before, 2);
+    other->runAction(move->clone());
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 10, 1e-4);
+    EXPECT_NEAR(other->getPositionX(), 10, 1e-4);
+}
+
+}  // namespace
