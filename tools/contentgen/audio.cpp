@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -279,6 +278,14 @@ std::vector<uint8_t> toneVoice(const std::string& text, int pitch) {
 
 }  // namespace
 
+bool Generator::speechAvailable() {
+    if (speechChecked_) return haveSpeech_;
+    speechChecked_ = true;
+    haveSpeech_ = runProgram({opt_.espeak, "--version"}) == 0;
+    if (!haveSpeech_) diag_.notice(opt_.espeak + " not found; voice lines are made as tones instead");
+    return haveSpeech_;
+}
+
 bool generateVoices(Generator& g, const std::vector<const Entry*>& voices) {
     struct Job {
         const Entry* e;
@@ -316,13 +323,7 @@ bool generateVoices(Generator& g, const std::vector<const Entry*>& voices) {
     if (g.diag().errorCount() != before) return false;
 
     const GenOptions& opt = g.options();
-    static std::once_flag checked;
-    static bool haveSpeech = false;
-    std::call_once(checked, [&] {
-        haveSpeech = runProgram({opt.espeak, "--version"}) == 0;
-        if (!haveSpeech)
-            std::fprintf(stderr, "contentgen: %s not found; voice lines are made as tones instead\n", opt.espeak.c_str());
-    });
+    const bool haveSpeech = g.speechAvailable();
 
     std::atomic<size_t> next{0};
     auto worker = [&] {

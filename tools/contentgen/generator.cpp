@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -108,6 +110,7 @@ using Json = nlohmann::ordered_json;
 bool layoutNode(const Entry& e, Json& out, Diag& diag) {
     static const std::set<std::string> kTypes = {"node", "sprite", "colorLayer", "loadingBar"};
     Reader r(e, diag);
+    int before = diag.errorCount();
     if (!kTypes.count(e.kind)) {
         r.error("unknown layout node type '" + e.kind + "' (node, sprite, colorLayer, loadingBar)");
         return false;
@@ -115,7 +118,6 @@ bool layoutNode(const Entry& e, Json& out, Diag& diag) {
     r.allow({"at", "anchor", "size", "scale", "rot", "skew", "flipX", "flipY", "visible", "opacity", "color", "z", "tag",
              "cascadeColor", "cascadeOpacity", "userInt", "userFloat", "userString", "file", "frame", "sheet", "percent",
              "direction"});
-    int before = diag.errorCount();
     out = Json::object();
     out["type"] = e.kind;
     if (!e.name().empty()) out["name"] = e.name();
@@ -281,6 +283,23 @@ bool Generator::genParticles(const Entry& e) {
     return writeOutput(e.name(), text.data(), text.size(), e);
 }
 
+// [SECTION] files
+
+bool Generator::genFile(const Entry& e) {
+    Reader r(e, diag_);
+    r.allow({"from"});
+    // A real asset kept beside its source file replaces a placeholder: the
+    // game sees only the name.
+    std::filesystem::path src = std::filesystem::path(e.file).parent_path() / r.str("from", e.name());
+    std::ifstream f(src, std::ios::binary);
+    if (e.name().empty() || !f) {
+        r.error("file " + e.name() + ": cannot read " + src.string());
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return writeOutput(e.name(), bytes.data(), bytes.size(), e);
+}
+
 // [SECTION] dispatch
 
 void readCharacterFile(const std::vector<Entry>& entries, CharacterTable& chars, std::map<std::string, VoiceStyle>& voices,
@@ -317,6 +336,7 @@ bool Generator::run(const std::vector<Entry>& entries) {
         if (e.kind == "image") genImage(e);
         else if (e.kind == "layout") genLayout(e);
         else if (e.kind == "particles") genParticles(e);
+        else if (e.kind == "file") genFile(e);
         else if (e.kind == "skeleton") generateSkeleton(*this, e);
         else if (e.kind == "sound") generateSound(*this, e);
         else if (e.kind == "music") generateMusic(*this, e);

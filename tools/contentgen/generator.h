@@ -10,6 +10,7 @@
 //   sound      a short sound effect made of tones and noise (WAV bytes)
 //   music      a looping tune (WAV bytes)
 //   voice      a voice line spoken by espeak-ng (WAV bytes)
+//   file       a file copied as it is (real art beside the source file)
 //   character  a person's colours and voice (only in characters.lc)
 //   expect     inventory: what the game asks for (checked by the tests)
 #pragma once
@@ -59,6 +60,10 @@ public:
     bool writeOutput(const std::string& name, const void* data, size_t size, const Entry& e);
     bool writePicture(const std::string& name, const Canvas& c, const Entry& e);
 
+    // Whether the speech synthesiser runs; checked once per generator, and
+    // its absence is said once (voices then become tones).
+    bool speechAvailable();
+
     Diag& diag() { return diag_; }
     const GenOptions& options() const { return opt_; }
     const CharacterTable& characters() const { return chars_; }
@@ -68,6 +73,7 @@ private:
     bool genImage(const Entry& e);
     bool genLayout(const Entry& e);
     bool genParticles(const Entry& e);
+    bool genFile(const Entry& e);
 
     GenOptions opt_;
     Diag& diag_;
@@ -75,6 +81,8 @@ private:
     std::map<std::string, VoiceStyle> voices_;
     std::vector<std::string> outputs_;
     std::map<std::string, Canvas> pictures_;
+    bool speechChecked_ = false;
+    bool haveSpeech_ = false;
 };
 
 // The other kinds live in their own files.

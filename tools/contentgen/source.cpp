@@ -24,6 +24,12 @@ void Diag::warning(const std::string& file, int line, const std::string& message
     messages_.push_back(std::move(m));
 }
 
+void Diag::notice(const std::string& message) {
+    std::string m = "lumora-contentgen: " + message;
+    if (echo_) std::fprintf(stderr, "%s\n", m.c_str());
+    messages_.push_back(std::move(m));
+}
+
 const std::string* Entry::find(const std::string& key) const {
     for (const auto& [k, v] : attrs)
         if (k == key) return &v;

@@ -22,6 +22,8 @@ class Diag {
 public:
     void error(const std::string& file, int line, const std::string& message);
     void warning(const std::string& file, int line, const std::string& message);
+    // A remark about the run itself (no source line).
+    void notice(const std::string& message);
     bool failed() const { return errors_ > 0; }
     int errorCount() const { return errors_; }
     // The messages so far, one a line (tests read them).
