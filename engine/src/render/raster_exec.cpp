@@ -1,6 +1,7 @@
 // Executes recorded commands on a band of rows: span setup per row, clipping
 // by scissor and mask, then one kernel call per span piece.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "raster_internal.h"
@@ -190,24 +191,38 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
 // cache with a sequential sweep. Rotated sampling walks texture rows in an
 // order the hardware prefetcher cannot follow; without this every first
 // touch of a texture line is a full memory round trip.
-void warmTexels(const Command& cmd, int r0, int r1) {
-    int64_t u0 = INT64_MAX, u1 = INT64_MIN, v0 = INT64_MAX, v1 = INT64_MIN;
-    const int cols[2] = {cmd.colBegin, cmd.colEnd};
-    const int rows[2] = {r0, r1};
-    for (int c : cols)
-        for (int r : rows) {
-            int64_t u = cmd.uBase + c * cmd.du + r * cmd.duRow, v = cmd.vBase + c * cmd.dv + r * cmd.dvRow;
-            u0 = std::min(u0, u);
-            u1 = std::max(u1, u);
-            v0 = std::min(v0, v);
-            v1 = std::max(v1, v);
-        }
+void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
+    // The part of the shape on these rows is convex with its corners on the
+    // edges clipped to the band; the texel map is affine, so the texels read
+    // lie in the box of those corners' images.
+    const double bandTop = r0 * 256.0, bandBottom = r1 * 256.0;
+    double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+    auto addPoint = [&](double x, double y) {  // 24.8 device position
+        const double px = x / 256.0 - 0.5, py = y / 256.0 - 0.5;
+        const double u = static_cast<double>(cmd.uBase) + px * static_cast<double>(cmd.du) + py * static_cast<double>(cmd.duRow);
+        const double v = static_cast<double>(cmd.vBase) + px * static_cast<double>(cmd.dv) + py * static_cast<double>(cmd.dvRow);
+        u0 = std::min(u0, u);
+        u1 = std::max(u1, u);
+        v0 = std::min(v0, v);
+        v1 = std::max(v1, v);
+    };
+    for (uint32_t k = 0; k < cmd.edgeCount; ++k) {
+        const Edge& e = edges[k];
+        const double ya = std::max<double>(static_cast<double>(e.yTop), bandTop);
+        const double yb = std::min<double>(static_cast<double>(e.yBottom), bandBottom);
+        if (ya > yb) continue;
+        const double slope = static_cast<double>(e.dx) / static_cast<double>(e.dy);
+        addPoint(static_cast<double>(e.x0) + (ya - static_cast<double>(e.y0)) * slope, ya);
+        addPoint(static_cast<double>(e.x0) + (yb - static_cast<double>(e.y0)) * slope, yb);
+    }
+    if (u0 > u1) return;
     const bool bilinear = cmd.filter == TextureFilter::Bilinear;
     const int shift = bilinear ? 16 : 0;
-    int64_t x0 = std::max<int64_t>((u0 >> 16) - 1, cmd.minU >> shift);
-    int64_t x1 = std::min<int64_t>((u1 >> 16) + 2, (cmd.maxU >> shift) + 1);
-    int64_t y0 = std::max<int64_t>((v0 >> 16) - 1, cmd.minV >> shift);
-    int64_t y1 = std::min<int64_t>((v1 >> 16) + 2, (cmd.maxV >> shift) + 1);
+    const double unit = 65536.0;
+    int64_t x0 = std::max<int64_t>(static_cast<int64_t>(std::floor(u0 / unit)) - 1, cmd.minU >> shift);
+    int64_t x1 = std::min<int64_t>(static_cast<int64_t>(std::floor(u1 / unit)) + 2, (cmd.maxU >> shift) + 1);
+    int64_t y0 = std::max<int64_t>(static_cast<int64_t>(std::floor(v0 / unit)) - 1, cmd.minV >> shift);
+    int64_t y1 = std::min<int64_t>(static_cast<int64_t>(std::floor(v1 / unit)) + 2, (cmd.maxV >> shift) + 1);
     if (x0 >= x1 || y0 >= y1) return;
     if ((x1 - x0) * (y1 - y0) > (1 << 20)) return;  // bigger than the caches anyway
     for (int64_t y = y0; y < y1; ++y) {
@@ -266,8 +281,8 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
         case Op::Solid:
             break;
         }
-        if (cmd.op == Op::Textured && !cmd.direct) warmTexels(cmd, r0, r1);
         const Edge* edges = frame.edges.data() + cmd.firstEdge;
+        if (cmd.op == Op::Textured && !cmd.direct) warmTexels(cmd, edges, r0, r1);
         const uint8_t* mask = cmd.maskLevel > 0 ? frame.masks[cmd.maskLevel - 1].data() : nullptr;
         Span spans[8];
         thread_local std::vector<EdgeWalk> walks;
