@@ -1,55 +1,144 @@
-// The `lumora` program. For now it only proves the engine runs:
-//   lumora --headless [--seconds N]   runs a small demo scene on the virtual
-//                                     clock and prints its state hash.
+// The `lumora` program: the game in a desktop window where there is a
+// display, or headless on the virtual clock.
+//
+//   lumora [desktop options]            the desktop window (the mouse is the finger)
+//   lumora --headless [--seconds N] [--play]
+//                                       runs the game without a display for N
+//                                       virtual seconds (default 5) and prints
+//                                       what it asked of the host; --play taps
+//                                       the title's play button once it shows
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "engine/actions/actions.h"
+#include "bridge/HostBridge.h"
+#include "bridge/RecordingHost.h"
+#include "engine/core/asset_misses.h"
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
 #include "engine/scene/director.h"
-#include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "engine/storage/key_value_store.h"
 #include "headless/headless_host.h"
 #include "headless/state_hash.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
+#include "engine/render/sprite.h"
+#include "shell/GameApplication.h"
+#include "shell/GameScene.h"
+#include "shell/StartScene.h"
+#ifdef LUMORA_DESKTOP_AVAILABLE
+#include "desktop/desktop_host.h"
+#include "desktop/phone_standin.h"
+#endif
 
 namespace {
 
 int usage(FILE* out) {
     std::fprintf(out,
-                 "usage: lumora --headless [--seconds N]\n"
-                 "  --headless     run the demo scene without a window and print its state hash\n"
-                 "  --seconds N    virtual seconds to run (default 3)\n");
+                 "usage: lumora [--headless [--seconds N]] [desktop options]\n"
+                 "  (no option)    play in a desktop window (needs a display)\n"
+                 "  --headless     run the game without a display and print a summary\n"
+                 "  --seconds N    virtual seconds of a headless run (default 5)\n"
+                 "  --play         in a headless run, tap the title's play button once it has popped in\n");
+#ifdef LUMORA_DESKTOP_AVAILABLE
+    std::fprintf(out, "%s", eng::desktopOptionsHelp());
+#endif
     return out == stdout ? 0 : 2;
 }
 
-eng::Scene* buildDemoScene() {
-    using namespace eng;
-    Scene* scene = Scene::create();
-    Layer* layer = Layer::create();
-    layer->setName("demo");
-    scene->addChild(layer);
-    Random& rng = Director::getInstance()->random();
-    for (int i = 0; i < 12; ++i) {
-        Node* n = Node::create();
-        n->setName("dot" + std::to_string(i));
-        n->setContentSize({20, 20});
-        n->setAnchorPoint({0.5f, 0.5f});
-        n->setPosition(rng.randomReal(0, 768), rng.randomReal(0, 1024));
-        layer->addChild(n, rng.randomInt(-2, 2));
-        auto* hop = JumpBy::create(0.6f, {rng.randomReal(-40, 40), 0}, 30, 1);
-        n->runAction(RepeatForever::create(
-            Sequence::create(EaseSineInOut::create(hop), hop->reverse(), RotateBy::create(0.3f, 90), nullptr)));
-    }
-    layer->scheduleOnce([layer](float) { layer->runAction(FadeTo::create(1.0f, 128)); }, 1.0f, "fade");
-    return scene;
+// The content pack: $LUMORA_CONTENT, else the build tree's.
+void addContentSearchPath() {
+    const char* content = std::getenv("LUMORA_CONTENT");
+    eng::FileUtils::addSearchPath(content && *content ? content : LUMORA_CONTENT_DIR);
 }
+
+// $XDG_DATA_HOME/lumora, else ~/.local/share/lumora.
+std::string userDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/lumora";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/lumora";
+}
+
+// The title layer while the title runs, else null.
+StartScene* runningTitle() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return dynamic_cast<StartScene*>(scene->getChildren()[0].get());
+}
+
+int runHeadless(double seconds, bool pressPlay) {
+    RecordingHost host;
+    host.setEcho(true);
+    ScopedHost installed(&host);
+    eng::HeadlessHost headless;
+    std::unique_ptr<GameApplication> app(GameApplication::createFromHost());
+    app->applicationDidFinishLaunching();
+    if (pressPlay) {
+        headless.setFrameCallback([&headless](uint64_t) {
+            StartScene* title = runningTitle();
+            eng::Sprite* button = title ? title->getPlayButton() : nullptr;
+            // Tap once the pop-in has settled (the breathing has started).
+            if (!button || button->getOpacity() != 255 || button->getScale() < 1.0f) return;
+            eng::Vec2 at = button->convertToWorldSpace(
+                {button->getContentSize().width / 2, button->getContentSize().height / 2});
+            headless.touchBegan(0, at);
+            headless.touchEnded(0, at);
+            std::printf("tapped play at (%.1f, %.1f)\n", at.x, at.y);
+        });
+    }
+    headless.advance(seconds);
+    std::printf("frames=%llu time=%.3f hash=%016llx screen=%s host_calls=%zu missing_assets=%zu\n",
+                static_cast<unsigned long long>(headless.getFrameCount()), headless.getTime(),
+                static_cast<unsigned long long>(eng::hashSceneState(eng::Director::getInstance()->getRunningScene())),
+                runningTitle() ? "title" : GameScene::gameScene.get() ? "rooms" : "other", host.calls().size(),
+                eng::missingAssetCount());
+    for (const eng::MissingAsset& miss : eng::missingAssets())
+        std::printf("missing %s \"%s\" (%s)\n", eng::assetKindName(miss.kind), miss.name.c_str(), miss.context.c_str());
+    eng::Director::getInstance()->reset();
+    return 0;
+}
+
+#ifdef LUMORA_DESKTOP_AVAILABLE
+int runDesktop(int argc, char** argv) {
+    eng::DesktopOptions options;
+    std::string error;
+    if (!eng::parseDesktopOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "lumora: %s\n", error.c_str());
+        return usage(stderr);
+    }
+    // Saved values live in the user's data folder.
+    std::string data = userDataFolder();
+    eng::FileUtils::setWritablePath(data);
+    eng::FileUtils::getWritablePath();  // makes the folder
+    eng::KeyValueStore::setInstance(std::make_unique<eng::FileKeyValueStore>(data + "/store.txt"));
+
+    eng::DesktopHost desktop(options);
+    PhoneStandIn phone([&desktop] { desktop.requestQuit(); });
+    ScopedHost installed(&phone);
+    std::unique_ptr<GameApplication> app(GameApplication::createFromHost());
+    desktop.setLifecycleCallbacks([&app] { app->applicationDidEnterBackground(); },
+                                  [&app] { app->applicationWillEnterForeground(); });
+    desktop.setFrameCallback([&phone](double dt) { phone.tick(dt); });
+    int code = desktop.run([&app]() -> eng::Scene* {
+        app->applicationDidFinishLaunching();
+        return nullptr;
+    });
+    eng::KeyValueStore::getInstance().flush();
+    if (code == 2) std::fprintf(stderr, "lumora: run with --headless to play without a display\n");
+    eng::Director::getInstance()->reset();
+    return code;
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool headless = false;
-    double seconds = 3;
+    bool pressPlay = false;
+    double seconds = 5;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--headless")) {
             headless = true;
@@ -57,21 +146,19 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
             if (*end || !(seconds >= 0)) return usage(stderr);
+        } else if (!std::strcmp(argv[i], "--play")) {
+            pressPlay = true;
         } else if (!std::strcmp(argv[i], "--help")) {
             return usage(stdout);
-        } else {
-            std::fprintf(stderr, "lumora: unknown option '%s'\n", argv[i]);
-            return usage(stderr);
         }
+        // Anything else may be a desktop option; the desktop parser decides.
     }
-    if (!headless) return usage(stderr);
-
-    eng::HeadlessHost host;
-    eng::Director::getInstance()->runWithScene(buildDemoScene());
-    host.advance(seconds);
-    std::printf("frames=%llu time=%.3f hash=%016llx\n", static_cast<unsigned long long>(host.getFrameCount()),
-                host.getTime(),
-                static_cast<unsigned long long>(eng::hashSceneState(eng::Director::getInstance()->getRunningScene())));
-    eng::Director::getInstance()->reset();
-    return 0;
+    addContentSearchPath();
+    if (headless) return runHeadless(seconds, pressPlay);
+#ifdef LUMORA_DESKTOP_AVAILABLE
+    return runDesktop(argc, argv);
+#else
+    std::fprintf(stderr, "lumora: this build has no desktop host; use --headless\n");
+    return 2;
+#endif
 }

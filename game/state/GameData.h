@@ -16,14 +16,7 @@
 #include "engine/scene/node.h"
 #include "state/IntegrationSettings.h"
 
-#if __has_include("engine/render/render_texture.h")
 #include "engine/render/render_texture.h"
-#define GAMEDATA_HAS_RENDER_TEXTURE 1
-#else
-namespace eng {
-class RenderTexture : public RefCounted {};  // TEMP until the engine's lands
-}
-#endif
 
 class GameData {
 public:

@@ -19,14 +19,14 @@ int toMixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * M
 }  // namespace
 
 SdlMixerAudioBackend::SdlMixerAudioBackend() {
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            lastError_ = std::string("SDL audio init failed: ") + SDL_GetError();
-            ENG_WARN("audio", "%s; sound is off", lastError_.c_str());
-            return;
-        }
-        ownsAudioSubsystem_ = true;
+    // SDL counts subsystem inits, so the microphone's own init and ours
+    // do not undo each other.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        lastError_ = std::string("SDL audio init failed: ") + SDL_GetError();
+        ENG_WARN("audio", "%s; sound is off", lastError_.c_str());
+        return;
     }
+    ownsAudioSubsystem_ = true;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkBytes) != 0) {
         lastError_ = std::string("Mix_OpenAudio failed: ") + Mix_GetError();

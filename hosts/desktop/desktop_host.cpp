@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -53,10 +55,12 @@ bool writePng(const std::string& path, const uint8_t* rgba, int w, int h) {
 struct DesktopHost::State {
     DesktopOptions options;
     std::function<void()> onBackground;
+    std::function<void(double)> onFrame;
     std::function<void()> onForeground;
     std::string lastError;
     bool quit = false;
 
+    bool videoStarted = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -79,8 +83,21 @@ struct DesktopHost::State {
     }
 
     int open() {
+        // Without a window system SDL quietly falls back to its offscreen
+        // driver, and probing Wayland prints noise of its own; say it plainly
+        // instead. An explicit SDL_VIDEODRIVER (kmsdrm, offscreen) is obeyed.
+        const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+        if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            return fail(kExitNoDisplay, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return fail(kExitNoDisplay, std::string("no display: ") + SDL_GetError());
+        videoStarted = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driverChosen && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+            closeWindow();
+            return fail(kExitNoDisplay, std::string("no display: no window system answered (only the ") + driver +
+                                            " driver started)");
+        }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         int w = 0, h = 0;
         initialWindowSize(options.width, options.height, w, h);
@@ -104,7 +121,8 @@ struct DesktopHost::State {
         if (texture) SDL_DestroyTexture(texture);
         if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
         if (window) SDL_DestroyWindow(window);
-        if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        videoStarted = false;
         texture = nullptr;
         sdlRenderer = nullptr;
         window = nullptr;
@@ -238,6 +256,8 @@ void DesktopHost::setLifecycleCallbacks(std::function<void()> onBackground, std:
     state_->onForeground = std::move(onForeground);
 }
 
+void DesktopHost::setFrameCallback(std::function<void(double dt)> onFrame) { state_->onFrame = std::move(onFrame); }
+
 void DesktopHost::requestQuit() { state_->quit = true; }
 bool DesktopHost::isInBackground() const { return state_->background; }
 const std::string& DesktopHost::getLastError() const { return state_->lastError; }
@@ -266,6 +286,7 @@ int DesktopHost::run(const SceneFactory& makeScene) {
         const uint64_t now = SDL_GetPerformanceCounter();
         const double dt = std::min(double(now - last) / ticksPerSecond, kMaxFrameDelta);
         last = now;
+        if (s.onFrame) s.onFrame(dt);
         director->mainLoop(float(dt));
         if (s.background) continue;
 

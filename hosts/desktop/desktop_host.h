@@ -52,6 +52,10 @@ public:
     // The game's "did enter background" / "will enter foreground" pair.
     void setLifecycleCallbacks(std::function<void()> onBackground, std::function<void()> onForeground);
 
+    // Runs once a frame after the window's events, before the game's frame,
+    // with the frame's delta in seconds (a host-side stand-in hooks in here).
+    void setFrameCallback(std::function<void(double dt)> onFrame);
+
     // Opens the window, sets the director's window size, calls `makeScene`
     // (which may run a scene itself or return one to run) and runs frames
     // until the window closes or maxFrames is reached. Returns the exit

@@ -48,11 +48,14 @@ private:
             return frame;
         }
         if (def.file.empty()) return nullptr;
-        if (!FileUtils::isFileExist(def.file)) {
+        TextureCache* textures = TextureCache::getInstance();
+        // Cached pictures need no trip to the disk (layouts share a few pictures).
+        Texture2D* texture = textures->getTextureForKey(def.file);
+        if (!texture && !FileUtils::isFileExist(def.file)) {
             missingPicture(def, def.file, "picture");
             return nullptr;
         }
-        Texture2D* texture = TextureCache::getInstance()->addImage(def.file);
+        if (!texture) texture = textures->addImage(def.file);
         if (!texture) {
             ENG_WARN("layout", "\"%s\": node \"%s\": picture \"%s\" cannot be decoded; the node has no picture",
                      fileName_.c_str(), def.name.c_str(), def.file.c_str());

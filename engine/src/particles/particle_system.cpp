@@ -67,8 +67,7 @@ bool ParticleSystem::initWithDef(const ParticleDef& def, const std::string& file
     emitter_.setDef(def);
     emitter_.setRandom([] { return Director::getInstance()->random().randomReal(-1.0f, 1.0f); });
     texture_ = loadParticleTexture(def.texture, fileName);
-    // Particles sit around the node's origin: no content box of its own.
-    setAnchorPoint(Vec2(0.5f, 0.5f));
+    // Particles are born around the node's origin; the node has no content box.
     scheduleUpdate();
     return true;
 }

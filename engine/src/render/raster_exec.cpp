@@ -1,6 +1,7 @@
 // Executes recorded commands on a band of rows: span setup per row, clipping
 // by scissor and mask, then one kernel call per span piece.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "raster_internal.h"
@@ -14,35 +15,52 @@ inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
-inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
-// First column whose centre is at or right of the edge's crossing of row
-// centre yc (both 24.8 fixed).
-inline int64_t crossingColumn(const Edge& e, int64_t yc) {
-    // centre x = 256 c + 128 >= x0 + (yc - y0) dx / dy
-    int64_t num = (e.x0 - 128) * e.dy + (yc - e.y0) * e.dx;
-    int64_t den = 256 * e.dy;
-    if (den < 0) {
-        num = -num;
-        den = -den;
+// Walks an edge's crossing column row by row with exact integer steps, so
+// only the first row of a band needs a division. The column is the first
+// whose centre is at or right of the crossing:
+//   256 c + 128 >= x0 + (yc - y0) dx / dy,  c = ceil(num / den).
+struct EdgeWalk {
+    int64_t q, rem, den, incQ, incR;
+    void start(const Edge& e, int64_t yc) {
+        int64_t num = (e.x0 - 128) * e.dy + (yc - e.y0) * e.dx;
+        int64_t inc = 256 * e.dx;
+        den = 256 * e.dy;
+        if (den < 0) {
+            num = -num;
+            inc = -inc;
+            den = -den;
+        }
+        q = floorDiv(num, den);
+        rem = num - q * den;
+        incQ = floorDiv(inc, den);
+        incR = inc - incQ * den;
     }
-    return ceilDiv(num, den);
-}
+    int64_t column() const { return q + (rem != 0); }
+    void step() {
+        q += incQ;
+        rem += incR;
+        if (rem >= den) {
+            rem -= den;
+            ++q;
+        }
+    }
+};
 
 struct Span {
     int x0, x1;
 };
 
 // Spans of `cmd` on row `row`, clipped to [clipX0, clipX1). Returns count.
-int rowSpans(const Command& cmd, const Edge* edges, int row, int clipX0, int clipX1, BandScratch& scratch,
-             Span* out, int maxOut, std::vector<Span>& overflow) {
+int rowSpans(const Command& cmd, const Edge* edges, const EdgeWalk* walks, int row, int clipX0, int clipX1,
+             BandScratch& scratch, Span* out, int maxOut, std::vector<Span>& overflow) {
     const int64_t yc = static_cast<int64_t>(row) * 256 + 128;
     auto& xs = scratch.crossings;
     xs.clear();
     for (uint32_t k = 0; k < cmd.edgeCount; ++k) {
         const Edge& e = edges[k];
         if (yc < e.yTop || yc >= e.yBottom) continue;
-        int64_t col = crossingColumn(e, yc);
+        int64_t col = walks[k].column();
         col = std::clamp<int64_t>(col, clipX0, clipX1);
         xs.push_back(col * 4 + (e.winding + 1));
     }
@@ -94,23 +112,29 @@ void writeCoverage(const Command& cmd, uint8_t* cov, const uint32_t* src, int n)
         if (channelA(src[x]) > cmd.threshold) cov[x] = 255;
 }
 
+// The samples of a textured draw from column x0 of a row on.
+SampleSpan sampleSpan(const Command& cmd, int row, int x0) {
+    SampleSpan s;
+    s.texels = cmd.texels;
+    s.stride = cmd.stride;
+    s.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
+    s.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
+    s.du = static_cast<int32_t>(cmd.du);
+    s.dv = static_cast<int32_t>(cmd.dv);
+    s.minU = cmd.minU;
+    s.maxU = cmd.maxU;
+    s.minV = cmd.minV;
+    s.maxV = cmd.maxV;
+    return s;
+}
+
 // Produces the colours of a textured span into `out` (program and tint applied).
 void shadeTextured(const Command& cmd, const Kernels& k, int row, int x0, int n, uint32_t* out) {
     if (cmd.direct) {
         const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
         std::memcpy(out, src, static_cast<size_t>(n) * 4);
     } else {
-        SampleSpan s;
-        s.texels = cmd.texels;
-        s.stride = cmd.stride;
-        s.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
-        s.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
-        s.du = static_cast<int32_t>(cmd.du);
-        s.dv = static_cast<int32_t>(cmd.dv);
-        s.minU = cmd.minU;
-        s.maxU = cmd.maxU;
-        s.minV = cmd.minV;
-        s.maxV = cmd.maxV;
+        SampleSpan s = sampleSpan(cmd, row, x0);
         if (cmd.filter == TextureFilter::Nearest) k.fetchNearest(out, s, n);
         else k.fetchBilinear(out, s, n);
     }
@@ -142,6 +166,13 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
         else blendInto(cmd, k, dst, src, x1 - x0);
         return;
     }
+    if (!cmd.direct && plain && !cmd.toStencil && cmd.blend == BlendMode::Normal) {
+        SampleSpan s = sampleSpan(cmd, row, x0);
+        uint32_t* dst = t.pixels + rowOffset + x0;
+        if (cmd.filter == TextureFilter::Nearest) k.nearestOver(dst, s, x1 - x0);
+        else k.bilinearOver(dst, s, x1 - x0);
+        return;
+    }
     if (scratch.samples.size() < static_cast<size_t>(kChunk)) scratch.samples.resize(kChunk);
     uint32_t* buf = scratch.samples.data();
     for (int x = x0; x < x1; x += kChunk) {
@@ -153,6 +184,50 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
         } else {
             blendInto(cmd, k, t.pixels + rowOffset + x, buf, n);
         }
+    }
+}
+
+// Pulls the texels a transformed draw will read on rows [r0, r1) into the
+// cache with a sequential sweep. Rotated sampling walks texture rows in an
+// order the hardware prefetcher cannot follow; without this every first
+// touch of a texture line is a full memory round trip.
+void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
+    // The part of the shape on these rows is convex with its corners on the
+    // edges clipped to the band; the texel map is affine, so the texels read
+    // lie in the box of those corners' images.
+    const double bandTop = r0 * 256.0, bandBottom = r1 * 256.0;
+    double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+    auto addPoint = [&](double x, double y) {  // 24.8 device position
+        const double px = x / 256.0 - 0.5, py = y / 256.0 - 0.5;
+        const double u = static_cast<double>(cmd.uBase) + px * static_cast<double>(cmd.du) + py * static_cast<double>(cmd.duRow);
+        const double v = static_cast<double>(cmd.vBase) + px * static_cast<double>(cmd.dv) + py * static_cast<double>(cmd.dvRow);
+        u0 = std::min(u0, u);
+        u1 = std::max(u1, u);
+        v0 = std::min(v0, v);
+        v1 = std::max(v1, v);
+    };
+    for (uint32_t k = 0; k < cmd.edgeCount; ++k) {
+        const Edge& e = edges[k];
+        const double ya = std::max<double>(static_cast<double>(e.yTop), bandTop);
+        const double yb = std::min<double>(static_cast<double>(e.yBottom), bandBottom);
+        if (ya > yb) continue;
+        const double slope = static_cast<double>(e.dx) / static_cast<double>(e.dy);
+        addPoint(static_cast<double>(e.x0) + (ya - static_cast<double>(e.y0)) * slope, ya);
+        addPoint(static_cast<double>(e.x0) + (yb - static_cast<double>(e.y0)) * slope, yb);
+    }
+    if (u0 > u1) return;
+    const bool bilinear = cmd.filter == TextureFilter::Bilinear;
+    const int shift = bilinear ? 16 : 0;
+    const double unit = 65536.0;
+    int64_t x0 = std::max<int64_t>(static_cast<int64_t>(std::floor(u0 / unit)) - 1, cmd.minU >> shift);
+    int64_t x1 = std::min<int64_t>(static_cast<int64_t>(std::floor(u1 / unit)) + 2, (cmd.maxU >> shift) + 1);
+    int64_t y0 = std::max<int64_t>(static_cast<int64_t>(std::floor(v0 / unit)) - 1, cmd.minV >> shift);
+    int64_t y1 = std::min<int64_t>(static_cast<int64_t>(std::floor(v1 / unit)) + 2, (cmd.maxV >> shift) + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+    if ((x1 - x0) * (y1 - y0) > (1 << 20)) return;  // bigger than the caches anyway
+    for (int64_t y = y0; y < y1; ++y) {
+        const char* row = reinterpret_cast<const char*>(cmd.texels + y * cmd.stride);
+        for (int64_t x = x0 * 4; x < x1 * 4 + 64; x += 64) __builtin_prefetch(row + x, 0, 3);
     }
 }
 
@@ -207,10 +282,15 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             break;
         }
         const Edge* edges = frame.edges.data() + cmd.firstEdge;
+        if (cmd.op == Op::Textured && !cmd.direct) warmTexels(cmd, edges, r0, r1);
         const uint8_t* mask = cmd.maskLevel > 0 ? frame.masks[cmd.maskLevel - 1].data() : nullptr;
         Span spans[8];
+        thread_local std::vector<EdgeWalk> walks;
+        walks.resize(cmd.edgeCount);
+        for (uint32_t e = 0; e < cmd.edgeCount; ++e) walks[e].start(edges[e], static_cast<int64_t>(r0) * 256 + 128);
         for (int row = r0; row < r1; ++row) {
-            int n = rowSpans(cmd, edges, row, cmd.clip.x0, cmd.clip.x1, scratch, spans, 8, overflow);
+            int n = rowSpans(cmd, edges, walks.data(), row, cmd.clip.x0, cmd.clip.x1, scratch, spans, 8, overflow);
+            for (EdgeWalk& w : walks) w.step();
             auto draw = [&](int x0, int x1) {
                 if (mask) {
                     forMaskRuns(mask + static_cast<size_t>(row) * t.width, x0, x1, [&](int a, int b) {

@@ -52,6 +52,7 @@ struct Command {
     int stencilLevel = 0;  // Begin/EndStencil, or the level a stencil draw builds
     IRect clip;            // scissor (and target) in pixels
     int rowBegin = 0, rowEnd = 0;
+    int colBegin = 0, colEnd = 0;  // columns the shape may touch (clipped)
     uint32_t firstEdge = 0, edgeCount = 0;
     uint32_t color = 0;            // solid / clear colour, premultiplied
     uint32_t modulate = 0xffffffffu;  // tint and opacity factors (all 255 = none)

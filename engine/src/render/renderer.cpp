@@ -127,6 +127,20 @@ bool buildEdges(const double* xy, int n, double w, double h, std::vector<Edge>& 
     return true;
 }
 
+// Columns the edges of a shape can reach, within the clip.
+void columnRange(const std::vector<Edge>& edges, Command& c) {
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (uint32_t k = 0; k < c.edgeCount; ++k) {
+        const Edge& e = edges[c.firstEdge + k];
+        lo = std::min({lo, e.x0, e.x0 + e.dx});
+        hi = std::max({hi, e.x0, e.x0 + e.dx});
+    }
+    // Covered centres x satisfy lo <= 256 col + 128 < hi.
+    auto firstCol = [](int64_t x) { return -((128 - x) >> 8); };  // ceil((x - 128) / 256)
+    c.colBegin = static_cast<int>(std::clamp<int64_t>(firstCol(lo), c.clip.x0, c.clip.x1));
+    c.colEnd = static_cast<int>(std::clamp<int64_t>(firstCol(hi), c.clip.x0, c.clip.x1));
+}
+
 // 16.16 texel plane from a double affine map (u = a X + b Y + c at device
 // point (X, Y)). The base is the value at pixel centre (0.5, 0.5).
 void planeToFixed(double a, double b, double c, int64_t& base, int64_t& dCol, int64_t& dRow) {
@@ -136,8 +150,10 @@ void planeToFixed(double a, double b, double c, int64_t& base, int64_t& dCol, in
 }
 
 inline uint32_t premultipliedFromFloat(const Color4F& c) {
+    // Colour channels never exceed alpha (kernels rely on valid premultiplied input).
     uint32_t a = unitToByte(c.a);
-    return raster::packRGBA(unitToByte(c.r * c.a), unitToByte(c.g * c.a), unitToByte(c.b * c.a), a);
+    auto ch = [&](float v) { return std::min<uint32_t>(unitToByte(v * c.a), a); };
+    return raster::packRGBA(ch(c.r), ch(c.g), ch(c.b), a);
 }
 
 inline uint32_t modulateFactors(Color3B tint, uint8_t opacity) {
@@ -187,8 +203,8 @@ Renderer::Renderer(Texture2D* target) {
         width_ = target->getPixelsWide();
         height_ = target->getPixelsHigh();
         pixels_ = target->mutablePremultipliedPixels();
-    } else {
-        ENG_WARN("Renderer", "render target texture is null or empty; nothing will be drawn");
+    } else if (!target) {
+        ENG_WARN("Renderer", "render target texture is null; nothing will be drawn");
     }
     init();
 }
@@ -334,6 +350,8 @@ void Renderer::clear(Color4B color) {
     if (c.clip.empty()) return;
     c.rowBegin = c.clip.y0;
     c.rowEnd = c.clip.y1;
+    c.colBegin = c.clip.x0;
+    c.colEnd = c.clip.x1;
     c.color = raster::premultiplyRGBA(&color.r);
     frame_->commands.push_back(c);
 }
@@ -485,6 +503,7 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
         ++stats_.culled;
         return;
     }
+    columnRange(frame_->edges, c);
     const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
     int rx0 = std::clamp(clampIn[0], 0, tw - 1), ry0 = std::clamp(clampIn[1], 0, th - 1);
     int rx1 = std::clamp(clampIn[2], rx0 + 1, tw), ry1 = std::clamp(clampIn[3], ry0 + 1, th);
@@ -516,14 +535,7 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
     if (c.du == 65536 && c.dv == 0 && c.duRow == 0 && c.dvRow == 65536 &&
         (!bilinear || ((c.uBase & 0xffff) == 0 && (c.vBase & 0xffff) == 0))) {
         int64_t offX = c.uBase >> 16, offY = c.vBase >> 16;
-        int64_t colMin = INT64_MAX, colMax = INT64_MIN;
-        for (uint32_t k = 0; k < c.edgeCount; ++k) {
-            const Edge& e = frame_->edges[c.firstEdge + k];
-            colMin = std::min({colMin, e.x0, e.x0 + e.dx});
-            colMax = std::max({colMax, e.x0, e.x0 + e.dx});
-        }
-        colMin = std::max<int64_t>(colMin / 256 - 1, c.clip.x0);
-        colMax = std::min<int64_t>(colMax / 256 + 1, c.clip.x1 - 1);
+        int64_t colMin = c.colBegin, colMax = c.colEnd - 1;
         int64_t rowMin = std::max(c.rowBegin, c.clip.y0), rowMax = std::min(c.rowEnd, c.clip.y1) - 1;
         if (colMin + offX >= rx0 && colMax + offX <= rx1 - 1 && rowMin + offY >= ry0 && rowMax + offY <= ry1 - 1) {
             c.direct = true;
@@ -546,6 +558,7 @@ void Renderer::recordSolid(const double* device, int count, uint32_t color, Blen
         ++stats_.culled;
         return;
     }
+    columnRange(frame_->edges, c);
     frame_->commands.push_back(c);
 }
 

@@ -70,11 +70,9 @@ void Sprite::showPicture(Texture2D* texture, const Rect& rect, bool rotated, con
 }
 
 void Sprite::setTexture(const std::string& fileName) {
+    // A missing or damaged file changes nothing (it has been reported).
     Texture2D* texture = TextureCache::getInstance()->addImage(fileName);
-    if (!texture) {
-        showPicture(nullptr, Rect(), false, Vec2(), Size());
-        return;
-    }
+    if (!texture) return;
     showPicture(texture, Rect(Vec2(), texture->getContentSize()), false, Vec2(), texture->getContentSize());
 }
 

@@ -183,11 +183,13 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 
 SpriteFrame* SpriteFrameCache::findSpriteFrame(const std::string& name) {
     if (SpriteFrame* frame = getSpriteFrameByName(name)) return frame;
-    if (name.empty() || !FileUtils::isFileExist(name)) {
+    // Pictures made in code and cached under a key count as files.
+    Texture2D* texture = TextureCache::getInstance()->getTextureForKey(name);
+    if (!texture && (name.empty() || !FileUtils::isFileExist(name))) {
         reportMissingAsset(AssetKind::File, name, "sprite frame");
         return nullptr;
     }
-    Texture2D* texture = TextureCache::getInstance()->addImage(name);
+    if (!texture) texture = TextureCache::getInstance()->addImage(name);
     if (!texture) return nullptr;  // damaged: already warned
     SpriteFrame* frame = SpriteFrame::createWithTexture(texture);
     frame->setTextureFileName(name);

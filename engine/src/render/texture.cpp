@@ -14,6 +14,10 @@ namespace eng {
 
 Texture2D* Texture2D::create(int width, int height) {
     auto* t = new Texture2D();
+    if (width > kMaxSize || height > kMaxSize) {
+        ENG_WARN("Texture2D", "%dx%d is larger than %d a side; texture left empty", width, height, kMaxSize);
+        width = height = 0;
+    }
     t->resize(std::max(0, width), std::max(0, height));
     t->autorelease();
     return t;
@@ -23,6 +27,8 @@ Texture2D* Texture2D::createWithData(const uint8_t* rgba, int width, int height)
     auto* t = new Texture2D();
     t->autorelease();
     ENG_FAIL_IF(!rgba || width <= 0 || height <= 0, t, "no pixel data (%dx%d); texture left empty", width, height);
+    ENG_FAIL_IF(width > kMaxSize || height > kMaxSize, t, "%dx%d is larger than %d a side; texture left empty", width,
+                height, kMaxSize);
     t->resize(width, height);
     t->storeRows(rgba, width * 4, 0, 0, width, height);
     t->recomputeOpaque();
@@ -69,6 +75,13 @@ void Texture2D::updateWithImage(const Image& image) {
     prepareForWrite();
     if (image.isEmpty()) {
         ENG_WARN("Texture2D", "updateWithImage: empty image; texture now empty");
+        resize(0, 0);
+        ++revision_;
+        return;
+    }
+    if (image.getWidth() > kMaxSize || image.getHeight() > kMaxSize) {
+        ENG_WARN("Texture2D", "updateWithImage: %dx%d is larger than %d a side; texture now empty", image.getWidth(),
+                 image.getHeight(), kMaxSize);
         resize(0, 0);
         ++revision_;
         return;

@@ -239,6 +239,10 @@ void TableView::moveCellOutOfSight(TableViewCell* cell) {
                            [cell](const Ref<TableViewCell>& c) { return c.get() == cell; });
     if (it != cellsUsed_.end()) cellsUsed_.erase(it);
     cellsFreed_.push_back(keep);
+    // A data source that never dequeues would grow the free list without
+    // end; the oldest free cells are let go.
+    const size_t maxFree = std::max(kMinFreeCells, cellsUsed_.size() * 2);
+    if (cellsFreed_.size() > maxFree) cellsFreed_.erase(cellsFreed_.begin());
     cell->reset();
     if (cell->getParent() == getContainer()) getContainer()->removeChild(cell, true);
 }

@@ -102,6 +102,18 @@ TEST(LayoutDef, RefusesTextThatIsNotALayoutDocument) {
         {"format not a string", R"({"format":7,"root":{}})", "is not a \"lumora-layout\""},
         {"no root", R"({"format":"lumora-layout"})", "no \"root\""},
         {"root not an object", R"({"root":[]})", "no \"root\""},
+        {"trailing comma", R"({"root":{"name":"a",}})", "not valid JSON"},
+        {"comment", "{\"root\":{} // note\n}", "not valid JSON"},
+        {"leading zero", R"({"root":{"tag":01}})", "not valid JSON"},
+        {"bare decimal point", R"({"root":{"rotation":1.}})", "not valid JSON"},
+        {"lone surrogate", R"({"root":{"name":"\udc00"}})", "not valid JSON"},
+        {"raw control character", "{\"root\":{\"name\":\"a\tb\"}}", "not valid JSON"},
+        {"bad escape", R"({"root":{"name":"\q"}})", "not valid JSON"},
+        {"unterminated string", R"({"root":{"name":"a)", "not valid JSON"},
+        {"text after the document", R"({"root":{}} {})", "not valid JSON"},
+        {"two values", R"({"root":{}}])", "not valid JSON"},
+        {"single quotes", R"({'root':{}})", "not valid JSON"},
+        {"huge number", R"({"root":{"rotation":1e999}})", "not valid JSON"},
     };
     for (const Case& c : cases) {
         WarningCapture warnings;
@@ -145,7 +157,10 @@ TEST(LayoutDef, WrongTypeForAFieldWarnsAndKeepsTheDefault) {
     for (const Case& c : cases) {
         WarningCapture warnings;
         LayoutDef def;
-        ASSERT_TRUE(eng::parseLayout(doc(std::string(R"("name": "n1", )") + c.body), "types.csb", def)) << c.body;
+        // Named first so that the warning can name the node (except the row about the name).
+        const bool aboutName = std::string(c.key) == "name";
+        const std::string body = aboutName ? std::string(c.body) : std::string(R"("name": "n1", )") + c.body;
+        ASSERT_TRUE(eng::parseLayout(doc(body), "types.csb", def)) << c.body;
         EXPECT_TRUE(c.keptDefault(def.root)) << c.body;
         std::string key = std::string("\"") + c.key + "\"";
         EXPECT_TRUE(warnings.saw({"types.csb", key.c_str()})) << c.body << "\n" << warnings.all();
@@ -167,6 +182,22 @@ TEST(LayoutDef, ToleratesUnknownKeysTypesAndOutOfRangeValues) {
     EXPECT_EQ(def.root.children[1].percent, 0);
     EXPECT_TRUE(warnings.saw({"odd.csb", "particleThing"})) << warnings.all();
     EXPECT_FALSE(warnings.saw({"editorGuid"})) << "unknown keys are ignored silently";
+}
+
+TEST(LayoutDef, ReadsJsonEscapesNumbersAndSpacing) {
+    WarningCapture warnings;
+    LayoutDef def;
+    // A byte-order mark as some editors write it, then spacing of every kind.
+    const std::string text = std::string("\xef\xbb\xbf \r\n\t{ \"root\" : {") +
+                             R"("name": "a\"b\\c\/d\n\u00e9\ud83d\ude00", "position": [-0.5e1, 2E+2],
+        "rotation": -0, "userString": "", "children": [ ], "extra": {"deep": [1, {"x": null}, [true, false]]}})" +
+                             "} \n";
+    ASSERT_TRUE(eng::parseLayout(text, "syntax.csb", def)) << warnings.all();
+    EXPECT_EQ(def.root.name, "a\"b\\c/d\n\xc3\xa9\xf0\x9f\x98\x80");
+    EXPECT_EQ(def.root.position, eng::Vec2(-5, 200));
+    EXPECT_EQ(def.root.rotation, 0);
+    EXPECT_TRUE(def.root.children.empty());
+    EXPECT_TRUE(warnings.messages.empty()) << warnings.all();
 }
 
 TEST(LayoutDef, DropsChildrenOfAbsurdlyDeepTrees) {

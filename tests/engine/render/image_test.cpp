@@ -13,7 +13,7 @@ using eng::Image;
 
 // Writes a PNG of any colour type with libpng directly, so the decoder is
 // checked against files it did not produce itself.
-struct PngSpec {
+struct PngRecipe {
     int colorType = 0;
     int bitDepth = 8;
     int width = 0, height = 0;
@@ -25,7 +25,7 @@ struct PngSpec {
     bool interlaced = false;
 };
 
-std::vector<uint8_t> writeTestPng(const PngSpec& spec) {
+std::vector<uint8_t> writeTestPng(const PngRecipe& recipe) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -36,19 +36,19 @@ std::vector<uint8_t> writeTestPng(const PngSpec& spec) {
             v->insert(v->end(), data, data + n);
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colorType,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.transparentColor) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&spec.transparent));
+    if (!recipe.palette.empty()) png_set_PLTE(png, info, recipe.palette.data(), int(recipe.palette.size()));
+    if (!recipe.paletteAlpha.empty())
+        png_set_tRNS(png, info, recipe.paletteAlpha.data(), int(recipe.paletteAlpha.size()), nullptr);
+    if (recipe.transparentColor) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&recipe.transparent));
     png_write_info(png, info);
-    if (spec.bitDepth == 16) png_set_swap(png);  // rows below are little-endian 16-bit values
-    size_t rowBytes = spec.packedRows.size() / size_t(spec.height);
-    std::vector<png_bytep> rows(size_t(spec.height));
-    for (int y = 0; y < spec.height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(spec.packedRows.data() + size_t(y) * rowBytes);
+    if (recipe.bitDepth == 16) png_set_swap(png);  // rows below are little-endian 16-bit values
+    size_t rowBytes = recipe.packedRows.size() / size_t(recipe.height);
+    std::vector<png_bytep> rows(size_t(recipe.height));
+    for (int y = 0; y < recipe.height; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(recipe.packedRows.data() + size_t(y) * rowBytes);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -66,7 +66,7 @@ std::vector<uint8_t> le16(std::initializer_list<uint16_t> values) {
 
 struct DecodeCase {
     const char* label;
-    PngSpec spec;
+    PngRecipe recipe;
     std::vector<uint8_t> expectedRgba;
 };
 
@@ -75,22 +75,22 @@ class ImageTest : public lumora_test::ContentDirTest {};
 TEST_F(ImageTest, EveryColourTypeDecodesToStraightRgba) {
     png_color red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
     auto plain = [](int type, int depth, int w, int h, std::vector<uint8_t> rows) {
-        PngSpec spec;
-        spec.colorType = type, spec.bitDepth = depth, spec.width = w, spec.height = h;
-        spec.packedRows = std::move(rows);
-        return spec;
+        PngRecipe recipe;
+        recipe.colorType = type, recipe.bitDepth = depth, recipe.width = w, recipe.height = h;
+        recipe.packedRows = std::move(rows);
+        return recipe;
     };
     auto withPalette = [&](int depth, int w, std::vector<uint8_t> rows, std::vector<uint8_t> alpha) {
-        PngSpec spec = plain(PNG_COLOR_TYPE_PALETTE, depth, w, 1, std::move(rows));
-        spec.palette = {red, green, blue};
-        spec.paletteAlpha = std::move(alpha);
-        return spec;
+        PngRecipe recipe = plain(PNG_COLOR_TYPE_PALETTE, depth, w, 1, std::move(rows));
+        recipe.palette = {red, green, blue};
+        recipe.paletteAlpha = std::move(alpha);
+        return recipe;
     };
     auto withKey = [&](int type, int w, std::vector<uint8_t> rows, png_color_16 key) {
-        PngSpec spec = plain(type, 8, w, 1, std::move(rows));
-        spec.transparentColor = true;
-        spec.transparent = key;
-        return spec;
+        PngRecipe recipe = plain(type, 8, w, 1, std::move(rows));
+        recipe.transparentColor = true;
+        recipe.transparent = key;
+        return recipe;
     };
     std::vector<DecodeCase> cases = {
         {"gray 8", plain(PNG_COLOR_TYPE_GRAY, 8, 2, 1, {0, 200}), {0, 0, 0, 255, 200, 200, 200, 255}},
@@ -113,26 +113,26 @@ TEST_F(ImageTest, EveryColourTypeDecodesToStraightRgba) {
         SCOPED_TRACE(c.label);
         eng::DecodedPng decoded;
         std::string why;
-        std::vector<uint8_t> file = writeTestPng(c.spec);
+        std::vector<uint8_t> file = writeTestPng(c.recipe);
         ASSERT_TRUE(eng::decodePng(file.data(), file.size(), decoded, why)) << why;
-        EXPECT_EQ(decoded.width, c.spec.width);
-        EXPECT_EQ(decoded.height, c.spec.height);
+        EXPECT_EQ(decoded.width, c.recipe.width);
+        EXPECT_EQ(decoded.height, c.recipe.height);
         EXPECT_EQ(decoded.rgba, c.expectedRgba);
     }
 }
 
 TEST_F(ImageTest, InterlacedFileMatchesItsPixels) {
-    PngSpec spec;
-    spec.colorType = PNG_COLOR_TYPE_RGBA, spec.bitDepth = 8, spec.width = 9, spec.height = 7;
+    PngRecipe recipe;
+    recipe.colorType = PNG_COLOR_TYPE_RGBA, recipe.bitDepth = 8, recipe.width = 9, recipe.height = 7;
     for (int i = 0; i < 9 * 7; ++i) {
         uint8_t v = uint8_t(i * 3);
-        spec.packedRows.insert(spec.packedRows.end(), {v, uint8_t(255 - v), uint8_t(i), uint8_t(i * 4)});
+        recipe.packedRows.insert(recipe.packedRows.end(), {v, uint8_t(255 - v), uint8_t(i), uint8_t(i * 4)});
     }
-    spec.interlaced = true;
-    writeBytes("interlaced.png", writeTestPng(spec));
+    recipe.interlaced = true;
+    writeBytes("interlaced.png", writeTestPng(recipe));
     Image* image = Image::createFromFile("interlaced.png");
     ASSERT_EQ(image->getWidth(), 9);
-    EXPECT_EQ(image->pixels(), spec.packedRows);
+    EXPECT_EQ(image->pixels(), recipe.packedRows);
 }
 
 TEST_F(ImageTest, SaveThenLoadKeepsEveryByteIncludingColourUnderZeroAlpha) {

@@ -386,8 +386,11 @@ TEST(RasterTexture, UpdatesConversionsAndPendingDraws) {
     eng::Ref<eng::Image> wrong = eng::Image::create(3, 2);
     EXPECT_FALSE(t->updateRegion(*wrong, 0, 0, 1, 1));
     eng::Ref<Texture2D> empty = Texture2D::createWithData(nullptr, 4, 4);
+    std::vector<uint8_t> wide((Texture2D::kMaxSize + 1) * 4, 255);
+    eng::Ref<Texture2D> tooWide = Texture2D::createWithData(wide.data(), Texture2D::kMaxSize + 1, 1);
     eng::setLogSink(nullptr);
     EXPECT_TRUE(empty->isEmpty());
+    EXPECT_TRUE(tooWide->isEmpty());
     Renderer r2(2, 2);
     r2.drawTexturedQuad(empty.get(), Rect(0, 0, 4, 4), Size(2, 2), Affine::identity());
     EXPECT_EQ(r2.getStats().culled, 1);

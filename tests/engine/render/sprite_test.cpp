@@ -202,6 +202,13 @@ TEST_F(SpriteTest, MissingPictureGivesAnEmptySpriteThatDrawsNothing) {
         EXPECT_EQ(missingAssets()[0].name, c.missName);
         EXPECT_EQ(missingAssets()[0].context, c.context);
     }
+    // A sprite that shows something keeps it when told to show a missing file.
+    writePng("kept.png", 1, 1, {R});
+    Sprite* kept = Sprite::create("kept.png");
+    kept->setTexture("absent_too.png");
+    kept->setSpriteFrame("absent_frame_too");
+    kept->setPosition(0.5f, 0.5f);
+    EXPECT_EQ(render(kept, 1, 1), std::vector<Pixel>{R});
     // Asking for a frame by a file's name falls back to the file itself.
     writePng("loose.png", 1, 1, {G});
     Sprite* loose = Sprite::createWithSpriteFrameName("loose.png");

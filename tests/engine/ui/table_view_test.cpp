@@ -166,6 +166,11 @@ TEST_F(TableViewTest, ScrollingRecyclesCellsThroughTheFreeList) {
     const int madeBeforeWalk = fresh.cellsMade;
     for (float y = u->getMinContainerOffset().y; y <= 0; y += 50) u->setContentOffset({0, y});
     EXPECT_EQ(fresh.cellsMade - madeBeforeWalk, 17);
+    // ... and the cells it never takes back do not pile up for ever.
+    fresh.sizes = uniform(500, {200, 100});
+    u->reloadData();
+    for (float y = u->getMinContainerOffset().y; y <= 0; y += 50) u->setContentOffset({0, y});
+    EXPECT_LE(u->freeCellCount(), TableView::kMinFreeCells);
 }
 
 TEST_F(TableViewTest, ReloadAndUpdateAskTheDataSourceAgain) {

@@ -37,6 +37,8 @@ struct SampleSpan {
 };
 
 using FetchFn = void (*)(uint32_t* out, const SampleSpan& span, int count);
+// Fetch and premultiplied "over" into dst in one pass (the common sprite case).
+using FetchOverFn = void (*)(uint32_t* dst, const SampleSpan& span, int count);
 // dst = blend(src, dst), pixel by pixel.
 using BlendFn = void (*)(uint32_t* dst, const uint32_t* src, int count);
 // Every channel c of every pixel becomes mul8(c, channel of `factors`).
@@ -50,6 +52,8 @@ struct Kernels {
     const char* name;
     FetchFn fetchNearest;
     FetchFn fetchBilinear;
+    FetchOverFn nearestOver;
+    FetchOverFn bilinearOver;
     BlendFn blendOver;
     BlendFn blendAdd;
     ModulateFn modulate;

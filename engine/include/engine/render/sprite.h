@@ -39,7 +39,8 @@ public:
     ~Sprite() override;
 
     // ---- picture -------------------------------------------------------
-    // Shows the whole image of a file; a missing file leaves no texture.
+    // Shows the whole image of a file; a missing or damaged file changes
+    // nothing.
     void setTexture(const std::string& fileName);
     // Shows `texture`; keeps the current rect unless the sprite had none, in
     // which case the rect becomes the whole texture. Null removes the picture.

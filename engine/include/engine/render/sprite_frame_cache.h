@@ -38,8 +38,8 @@ public:
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
 
     // What a frame name means to sprites and animations: the cached frame of
-    // that name, else the whole image file of that name (then cached under
-    // it). Neither: records a miss (file, context "sprite frame") and returns
+    // that name, else the whole TextureCache texture of that key or image
+    // file of that name (then cached under it). Neither: records a miss (file, context "sprite frame") and returns
     // null.
     SpriteFrame* findSpriteFrame(const std::string& name);
 

@@ -28,11 +28,15 @@ enum class TextureFilter : uint8_t {
 
 class Texture2D : public RefCounted {
 public:
+    // Largest width or height (texel coordinates are 16.16 fixed-point).
+    static constexpr int kMaxSize = 16384;
+
     // From a straight-alpha image (top row first). An empty image gives a
     // 0x0 texture (drawing it draws nothing) and logs a warning. Autoreleased.
     static Texture2D* createWithImage(const Image& image);
     // From raw straight-alpha RGBA bytes (R, G, B, A; top row first; rows of
-    // width*4 bytes). Null data or a non-positive size gives a 0x0 texture.
+    // width*4 bytes). Null data, a non-positive size or a side above
+    // kMaxSize gives a 0x0 texture (and a warning).
     // Autoreleased.
     static Texture2D* createWithData(const uint8_t* rgba, int width, int height);
     // A texture of the given size, all pixels transparent black (render

@@ -61,6 +61,8 @@ public:
     static constexpr int kDragOutMaxAlong = 49;
     static constexpr int kDragOutMinSideways = 50;
     static constexpr float kDragOutMinRise = 10.0f;
+    // The free list keeps at least this many cells (and twice the cells in use).
+    static constexpr size_t kMinFreeCells = 16;
 
     // A vertical, bottom-up table of `viewSize` whose cells come from
     // `dataSource` (which is asked for them at once). Autoreleased.

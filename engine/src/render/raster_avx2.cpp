@@ -1,0 +1,274 @@
+// AVX2 kernels: eight pixels a step, texel fetches by hardware gather. Only
+// reached after a run-time CPU check (this file is compiled with -mavx2).
+#include "raster_pixel_ops.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+namespace eng::raster {
+namespace {
+
+inline __m256i lowBytes() { return _mm256_set1_epi32(static_cast<int>(ops::kLowBytes)); }
+
+inline __m256i lerp8(__m256i a, __m256i b, __m256i w16, __m256i iw16) {
+    const __m256i low = lowBytes();
+    __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, low), iw16),
+                                  _mm256_mullo_epi16(_mm256_and_si256(b, low), w16));
+    __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), iw16),
+                                  _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), w16));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(low, ag));
+}
+
+inline __m256i scale8(__m256i p, __m256i fRB, __m256i fAG) {
+    const __m256i low = lowBytes();
+    const __m256i half = _mm256_set1_epi16(0x80);
+    __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, low), fRB), half);
+    rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
+    __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), fAG), half);
+    ag = _mm256_andnot_si256(low, _mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)));
+    return _mm256_or_si256(rb, ag);
+}
+
+inline __m256i splat16(__m256i v) { return _mm256_or_si256(v, _mm256_slli_epi32(v, 16)); }
+
+inline __m256i over8(__m256i d, __m256i s) {
+    __m256i ia = splat16(_mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24)));
+    return _mm256_add_epi32(s, scale8(d, ia, ia));
+}
+
+inline __m256i loadu(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void storeu(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+struct Steps {
+    __m256i u, v, du8, dv8;
+    Steps(const SampleSpan& s) {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.du)));
+        v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dv)));
+        du8 = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(s.du) * 8u));
+        dv8 = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(s.dv) * 8u));
+    }
+    void advance() {
+        u = _mm256_add_epi32(u, du8);
+        v = _mm256_add_epi32(v, dv8);
+    }
+};
+
+void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
+    Steps st(s);
+    const __m256i minU = _mm256_set1_epi32(s.minU), maxU = _mm256_set1_epi32(s.maxU);
+    const __m256i minV = _mm256_set1_epi32(s.minV), maxV = _mm256_set1_epi32(s.maxV);
+    const __m256i stride = _mm256_set1_epi32(s.stride);
+    const int* base = reinterpret_cast<const int*>(s.texels);
+    int k = 0;
+    for (; k + 8 <= n; k += 8, st.advance()) {
+        __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(st.u, 16), minU), maxU);
+        __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(st.v, 16), minV), maxV);
+        __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(y, stride), x);
+        storeu(out + k, _mm256_i32gather_epi32(base, idx, 4));
+    }
+    int32_t u = static_cast<int32_t>(static_cast<uint32_t>(s.u) + static_cast<uint32_t>(s.du) * static_cast<uint32_t>(k));
+    int32_t v = static_cast<int32_t>(static_cast<uint32_t>(s.v) + static_cast<uint32_t>(s.dv) * static_cast<uint32_t>(k));
+    for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::nearest(s, u, v);
+}
+
+// Eight bilinear samples. The lerps keep red/blue and green/alpha in
+// separate registers between the horizontal and the vertical pass.
+struct Bilinear8 {
+    __m256i minU, maxU, minV, maxV, strideOne, weightBytes, w256, low;
+    const uint32_t* base;
+    const uint32_t* below;
+    explicit Bilinear8(const SampleSpan& s)
+        : minU(_mm256_set1_epi32(s.minU)), maxU(_mm256_set1_epi32(s.maxU)), minV(_mm256_set1_epi32(s.minV)),
+          maxV(_mm256_set1_epi32(s.maxV)), strideOne(_mm256_set1_epi32(1 | (s.stride << 16))),
+          // Byte 1 of each lane (the weight, bits 8..15) into both 16-bit halves.
+          weightBytes(_mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1, 1, -1, 5, -1,
+                                       5, -1, 9, -1, 9, -1, 13, -1, 13, -1)),
+          w256(_mm256_set1_epi32(0x01000100)), low(lowBytes()), base(s.texels), below(s.texels + s.stride) {}
+
+    __m256i sample(__m256i u, __m256i v) const {
+        __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, minU), maxU);
+        __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, minV), maxV);
+        // Texel index x + y * stride in one multiply-add: (x, y) as 16-bit
+        // halves (both clamped to 0..32767, as is the stride).
+        __m256i xy = _mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa);
+        alignas(32) uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_madd_epi16(xy, strideOne));
+        __m256i wx = _mm256_shuffle_epi8(cu, weightBytes);
+        __m256i wy = _mm256_shuffle_epi8(cv, weightBytes);
+        // Horizontal texel pairs (left, right) of pixels a and b in one
+        // 128-bit half; halves filled so that the shuffles below give the
+        // pixels in their natural order.
+        auto pairs = [&](const uint32_t* rowBase, int a, int b) {
+            __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowBase + at[a])));
+            return _mm_loadh_pd(lo, reinterpret_cast<const double*>(rowBase + at[b]));
+        };
+        auto quad = [&](const uint32_t* rowBase, int a, int b, int c, int d) {
+            __m256d v = _mm256_castpd128_pd256(pairs(rowBase, a, b));
+            return _mm256_castpd_ps(_mm256_insertf128_pd(v, pairs(rowBase, c, d), 1));
+        };
+        __m256 top0 = quad(base, 0, 1, 4, 5), top1 = quad(base, 2, 3, 6, 7);
+        __m256 bot0 = quad(below, 0, 1, 4, 5), bot1 = quad(below, 2, 3, 6, 7);
+        __m256i tl = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0x88));
+        __m256i tr = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0xdd));
+        __m256i bl = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0x88));
+        __m256i br = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0xdd));
+        const __m256i iwx = _mm256_sub_epi16(w256, wx), iwy = _mm256_sub_epi16(w256, wy);
+        auto mix = [](__m256i a, __m256i b, __m256i w, __m256i iw) {
+            return _mm256_add_epi16(_mm256_mullo_epi16(a, iw), _mm256_mullo_epi16(b, w));
+        };
+        // Red/blue and green/alpha stay apart between the two passes.
+        __m256i topRB = _mm256_srli_epi16(mix(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx, iwx), 8);
+        __m256i topAG = _mm256_srli_epi16(mix(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), wx, iwx), 8);
+        __m256i botRB = _mm256_srli_epi16(mix(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx, iwx), 8);
+        __m256i botAG = _mm256_srli_epi16(mix(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), wx, iwx), 8);
+        __m256i rb = _mm256_srli_epi16(mix(topRB, botRB, wy, iwy), 8);
+        __m256i ag = _mm256_andnot_si256(low, mix(topAG, botAG, wy, iwy));
+        return _mm256_or_si256(rb, ag);
+    }
+};
+
+inline uint32_t stepped(int32_t base, int32_t step, int k) {
+    return static_cast<uint32_t>(base) + static_cast<uint32_t>(step) * static_cast<uint32_t>(k);
+}
+
+void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
+    Steps st(s);
+    const Bilinear8 b(s);
+    int k = 0;
+    for (; k + 8 <= n; k += 8, st.advance()) storeu(out + k, b.sample(st.u, st.v));
+    int32_t u = static_cast<int32_t>(stepped(s.u, s.du, k)), v = static_cast<int32_t>(stepped(s.v, s.dv, k));
+    for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::bilinear(s, u, v);
+}
+
+inline void over8Into(uint32_t* dst, __m256i s) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) storeu(dst, s);
+    else if (!_mm256_testz_si256(s, s)) storeu(dst, over8(loadu(dst), s));
+}
+
+inline void overTail(uint32_t& d, uint32_t s) {
+    if (s >= 0xff000000u) d = s;
+    else if (s != 0) d = ops::over(d, s);
+}
+
+void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) {
+    Steps st(s);
+    const Bilinear8 b(s);
+    int k = 0;
+    for (; k + 8 <= n; k += 8, st.advance()) over8Into(dst + k, b.sample(st.u, st.v));
+    int32_t u = static_cast<int32_t>(stepped(s.u, s.du, k)), v = static_cast<int32_t>(stepped(s.v, s.dv, k));
+    for (; k < n; ++k, u += s.du, v += s.dv) overTail(dst[k], ops::bilinear(s, u, v));
+}
+
+void nearestOver(uint32_t* dst, const SampleSpan& s, int n) {
+    alignas(32) uint32_t buf[64];
+    SampleSpan part = s;
+    for (int k = 0; k < n; k += 64) {
+        int m = n - k < 64 ? n - k : 64;
+        fetchNearest(buf, part, m);
+        int j = 0;
+        for (; j + 8 <= m; j += 8) over8Into(dst + k + j, loadu(buf + j));
+        for (; j < m; ++j) overTail(dst[k + j], buf[j]);
+        part.u = static_cast<int32_t>(stepped(part.u, part.du, 64));
+        part.v = static_cast<int32_t>(stepped(part.v, part.dv, 64));
+    }
+}
+
+void blendOver(uint32_t* dst, const uint32_t* src, int n) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i s = loadu(src + k);
+        __m256i alpha = _mm256_and_si256(s, opaque);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
+            storeu(dst + k, s);
+            continue;
+        }
+        if (_mm256_testz_si256(s, s)) continue;
+        storeu(dst + k, over8(loadu(dst + k), s));
+    }
+    for (; k < n; ++k) {
+        uint32_t s = src[k];
+        if (s >= 0xff000000u) dst[k] = s;
+        else if (s != 0) dst[k] = ops::over(dst[k], s);
+    }
+}
+
+void blendAdd(uint32_t* dst, const uint32_t* src, int n) {
+    int k = 0;
+    for (; k + 8 <= n; k += 8) storeu(dst + k, _mm256_adds_epu8(loadu(dst + k), loadu(src + k)));
+    for (; k < n; ++k) dst[k] = ops::addSaturate(dst[k], src[k]);
+}
+
+void modulate(uint32_t* px, int n, uint32_t f) {
+    const __m256i fRB = _mm256_set1_epi32(static_cast<int>(f & ops::kLowBytes));
+    const __m256i fAG = _mm256_set1_epi32(static_cast<int>((f >> 8) & ops::kLowBytes));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) storeu(px + k, scale8(loadu(px + k), fRB, fAG));
+    for (; k < n; ++k) px[k] = ops::modulate(px[k], f);
+}
+
+void toGray(uint32_t* px, int n) {
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i p = loadu(px + k);
+        __m256i r = _mm256_mullo_epi16(_mm256_and_si256(p, byte), _mm256_set1_epi32(77));
+        __m256i g = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(p, 8), byte), _mm256_set1_epi32(150));
+        __m256i b = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(p, 16), byte), _mm256_set1_epi32(29));
+        __m256i l = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(r, g), _mm256_add_epi32(b, _mm256_set1_epi32(128))), 8);
+        __m256i rgb = _mm256_or_si256(_mm256_or_si256(l, _mm256_slli_epi32(l, 8)), _mm256_slli_epi32(l, 16));
+        storeu(px + k, _mm256_or_si256(rgb, _mm256_and_si256(p, _mm256_set1_epi32(static_cast<int>(0xff000000u)))));
+    }
+    for (; k < n; ++k) px[k] = ops::gray(px[k]);
+}
+
+void toWhite(uint32_t* px, int n) {
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i a = _mm256_srli_epi32(loadu(px + k), 24);
+        __m256i aa = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
+        storeu(px + k, _mm256_or_si256(aa, _mm256_slli_epi32(aa, 16)));
+    }
+    for (; k < n; ++k) px[k] = ops::white(px[k]);
+}
+
+void fillOver(uint32_t* dst, int n, uint32_t c) {
+    if (c >= 0xff000000u) {
+        std::fill(dst, dst + n, c);
+        return;
+    }
+    if (c == 0) return;
+    const uint32_t ia = 255 - channelA(c);
+    const __m256i s = _mm256_set1_epi32(static_cast<int>(c));
+    const __m256i f = _mm256_set1_epi32(static_cast<int>(ia * 0x10001u));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) storeu(dst + k, _mm256_add_epi32(s, scale8(loadu(dst + k), f, f)));
+    for (; k < n; ++k) dst[k] = c + ops::scale(dst[k], ia);
+}
+
+void fillAdd(uint32_t* dst, int n, uint32_t c) {
+    const __m256i s = _mm256_set1_epi32(static_cast<int>(c));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) storeu(dst + k, _mm256_adds_epu8(loadu(dst + k), s));
+    for (; k < n; ++k) dst[k] = ops::addSaturate(dst[k], c);
+}
+
+constexpr Kernels kAvx2 = {"avx2",   fetchNearest, fetchBilinear, nearestOver, bilinearOver, blendOver,
+                           blendAdd, modulate,     toGray,        toWhite,     fillOver,     fillAdd};
+
+}  // namespace
+
+const Kernels* avx2KernelsUnchecked() { return &kAvx2; }
+
+}  // namespace eng::raster
+
+#else
+
+namespace eng::raster {
+const Kernels* avx2KernelsUnchecked() { return nullptr; }
+}  // namespace eng::raster
+
+#endif

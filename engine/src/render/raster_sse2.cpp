@@ -1,0 +1,207 @@
+// SSE2 kernels: four pixels a step, same integer formulas as the per-pixel
+// operations (two channels per 32-bit lane, see raster_pixel_ops.h).
+#include "raster_pixel_ops.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace eng::raster {
+namespace {
+
+inline __m128i lowBytes() { return _mm_set1_epi32(static_cast<int>(ops::kLowBytes)); }
+
+// (a * (256 - w) + b * w) >> 8 per channel; w16 / iw16 hold the weight in
+// both 16-bit halves of each lane.
+inline __m128i lerp4(__m128i a, __m128i b, __m128i w16, __m128i iw16) {
+    const __m128i low = lowBytes();
+    __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, low), iw16), _mm_mullo_epi16(_mm_and_si128(b, low), w16));
+    __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(a, 8), iw16), _mm_mullo_epi16(_mm_srli_epi16(b, 8), w16));
+    return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(low, ag));
+}
+
+// mul8 per channel; f16 holds one factor per 16-bit half (rb / ag layout).
+inline __m128i scale4(__m128i p, __m128i fRB, __m128i fAG) {
+    const __m128i low = lowBytes();
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(p, low), fRB), half);
+    rb = _mm_srli_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), 8);
+    __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), fAG), half);
+    ag = _mm_andnot_si128(low, _mm_add_epi16(ag, _mm_srli_epi16(ag, 8)));
+    return _mm_or_si128(rb, ag);
+}
+
+// Each lane's low 16 bits copied into its high 16 bits.
+inline __m128i splat16(__m128i v) { return _mm_or_si128(v, _mm_slli_epi32(v, 16)); }
+
+inline __m128i over4(__m128i d, __m128i s) {
+    __m128i ia = splat16(_mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24)));
+    return _mm_add_epi32(s, scale4(d, ia, ia));
+}
+
+void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
+    int32_t u = s.u, v = s.v;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        uint32_t p[4];
+        for (int j = 0; j < 4; ++j, u += s.du, v += s.dv) p[j] = ops::nearest(s, u, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_setr_epi32(static_cast<int>(p[0]), static_cast<int>(p[1]),
+                                                                             static_cast<int>(p[2]), static_cast<int>(p[3])));
+    }
+    for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::nearest(s, u, v);
+}
+
+void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
+    int32_t u = s.u, v = s.v;
+    int k = 0;
+    const __m128i w256 = _mm_set1_epi32(0x01000100);
+    for (; k + 4 <= n; k += 4) {
+        alignas(16) uint32_t tl[4], tr[4], bl[4], br[4], fx[4], fy[4];
+        for (int j = 0; j < 4; ++j, u += s.du, v += s.dv) {
+            int32_t cu = std::clamp(u, s.minU, s.maxU);
+            int32_t cv = std::clamp(v, s.minV, s.maxV);
+            const uint32_t* p = s.texels + static_cast<std::ptrdiff_t>(cv >> 16) * s.stride + (cu >> 16);
+            tl[j] = p[0];
+            tr[j] = p[1];
+            bl[j] = p[s.stride];
+            br[j] = p[s.stride + 1];
+            fx[j] = ((static_cast<uint32_t>(cu) >> 8) & 0xff) * 0x10001u;
+            fy[j] = ((static_cast<uint32_t>(cv) >> 8) & 0xff) * 0x10001u;
+        }
+        auto load = [](const uint32_t* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a)); };
+        __m128i wx = load(fx), wy = load(fy);
+        __m128i iwx = _mm_sub_epi16(w256, wx), iwy = _mm_sub_epi16(w256, wy);
+        __m128i top = lerp4(load(tl), load(tr), wx, iwx);
+        __m128i bottom = lerp4(load(bl), load(br), wx, iwx);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), lerp4(top, bottom, wy, iwy));
+    }
+    for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::bilinear(s, u, v);
+}
+
+void blendOver(uint32_t* dst, const uint32_t* src, int n) {
+    int k = 0;
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; k + 4 <= n; k += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        __m128i alpha = _mm_and_si128(s, opaque);
+        int allOpaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque));
+        if (allOpaque == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xffff) continue;
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), over4(d, s));
+    }
+    for (; k < n; ++k) {
+        uint32_t s = src[k];
+        if (s >= 0xff000000u) dst[k] = s;
+        else if (s != 0) dst[k] = ops::over(dst[k], s);
+    }
+}
+
+// Fetch into a small stack buffer, then blend: keeps the samples in L1.
+template <FetchFn fetch>
+void fetchOver(uint32_t* dst, const SampleSpan& s, int n) {
+    alignas(16) uint32_t buf[64];
+    SampleSpan part = s;
+    for (int k = 0; k < n; k += 64) {
+        int m = n - k < 64 ? n - k : 64;
+        fetch(buf, part, m);
+        blendOver(dst + k, buf, m);
+        part.u = static_cast<int32_t>(static_cast<uint32_t>(part.u) + static_cast<uint32_t>(part.du) * 64u);
+        part.v = static_cast<int32_t>(static_cast<uint32_t>(part.v) + static_cast<uint32_t>(part.dv) * 64u);
+    }
+}
+
+void blendAdd(uint32_t* dst, const uint32_t* src, int n) {
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_adds_epu8(d, s));
+    }
+    for (; k < n; ++k) dst[k] = ops::addSaturate(dst[k], src[k]);
+}
+
+void modulate(uint32_t* px, int n, uint32_t f) {
+    const __m128i fRB = _mm_set1_epi32(static_cast<int>(f & ops::kLowBytes));
+    const __m128i fAG = _mm_set1_epi32(static_cast<int>((f >> 8) & ops::kLowBytes));
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), scale4(p, fRB, fAG));
+    }
+    for (; k < n; ++k) px[k] = ops::modulate(px[k], f);
+}
+
+void toGray(uint32_t* px, int n) {
+    const __m128i byte = _mm_set1_epi32(0xff);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + k));
+        // Products fit the low 16 bits of each lane (at most 65408).
+        __m128i r = _mm_mullo_epi16(_mm_and_si128(p, byte), _mm_set1_epi32(77));
+        __m128i g = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(p, 8), byte), _mm_set1_epi32(150));
+        __m128i b = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(p, 16), byte), _mm_set1_epi32(29));
+        __m128i l = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(r, g), _mm_add_epi32(b, _mm_set1_epi32(128))), 8);
+        __m128i rgb = _mm_or_si128(_mm_or_si128(l, _mm_slli_epi32(l, 8)), _mm_slli_epi32(l, 16));
+        __m128i a = _mm_and_si128(p, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), _mm_or_si128(rgb, a));
+    }
+    for (; k < n; ++k) px[k] = ops::gray(px[k]);
+}
+
+void toWhite(uint32_t* px, int n) {
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + k)), 24);
+        __m128i aa = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), _mm_or_si128(aa, _mm_slli_epi32(aa, 16)));
+    }
+    for (; k < n; ++k) px[k] = ops::white(px[k]);
+}
+
+void fillOver(uint32_t* dst, int n, uint32_t c) {
+    if (c >= 0xff000000u) {
+        std::fill(dst, dst + n, c);
+        return;
+    }
+    if (c == 0) return;
+    const uint32_t ia = 255 - channelA(c);
+    const __m128i s = _mm_set1_epi32(static_cast<int>(c));
+    const __m128i f = _mm_set1_epi32(static_cast<int>(ia * 0x10001u));
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_add_epi32(s, scale4(d, f, f)));
+    }
+    for (; k < n; ++k) dst[k] = c + ops::scale(dst[k], ia);
+}
+
+void fillAdd(uint32_t* dst, int n, uint32_t c) {
+    const __m128i s = _mm_set1_epi32(static_cast<int>(c));
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_adds_epu8(d, s));
+    }
+    for (; k < n; ++k) dst[k] = ops::addSaturate(dst[k], c);
+}
+
+constexpr Kernels kSse2 = {"sse2",   fetchNearest, fetchBilinear, fetchOver<fetchNearest>, fetchOver<fetchBilinear>,
+                           blendOver, blendAdd,   modulate,      toGray,                  toWhite,
+                           fillOver,  fillAdd};
+
+}  // namespace
+
+const Kernels& sse2Kernels() { return kSse2; }
+
+}  // namespace eng::raster
+
+#else  // not x86-64: the reference kernels stand in
+
+namespace eng::raster {
+const Kernels& sse2Kernels() { return scalarKernels(); }
+}  // namespace eng::raster
+
+#endif

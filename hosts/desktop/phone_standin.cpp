@@ -1,0 +1,304 @@
+#include "phone_standin.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "bridge/NativeEntryPoints.h"
+#include "engine/core/log.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/input/touch.h"
+#include "engine/render/draw_node.h"
+#include "engine/render/layer_color.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+
+namespace {
+
+constexpr double kBannerCallbackDelay = 0.5;
+constexpr double kInterstitialSeconds = 3.0;
+constexpr double kRewardSeconds = 3.0;
+constexpr double kFirstRewardsAfter = 6.0;   // seconds after start
+constexpr double kNextRewardsAfter = 20.0;   // after the last one was used
+constexpr int kRewardsPerBatch = 2;
+constexpr int kBlowLevel = 65;               // above every swing threshold
+constexpr int kOverlayZ = INT_MAX - 1;
+
+enum class Card { None, Interstitial, Reward, Exit };
+
+eng::Color4F rgba(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
+
+}  // namespace
+
+struct PhoneStandIn::State {
+    std::function<void()> quit;
+    eng::Ref<eng::Node> overlay;   // re-attached to whichever scene runs
+    eng::Ref<eng::EventListenerTouchOneByOne> listener;
+    bool bannerShown = false;
+    double bannerCallbackIn = -1;  // seconds until the banner entry point; <0 none
+    Card card = Card::None;
+    double cardLeft = 0;
+    double clock = 0;
+    double rewardsAt = kFirstRewardsAfter;  // when the next batch becomes ready; <0 none pending
+    int rewardsReady = 0;
+    bool recording = false;
+    SDL_AudioDeviceID capture = 0;
+    bool audioInitialised = false;
+
+    eng::Size win() const { return eng::Director::getInstance()->getWinSize(); }
+
+    void attachOverlay() {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        if (!scene || overlay->getParent() == scene) return;
+        overlay->removeFromParent(false);
+        scene->addChild(overlay.get(), kOverlayZ);
+    }
+
+    void redraw() {
+        overlay->removeAllChildren();
+        eng::Size w = win();
+        if (bannerShown) {
+            // The height the game leaves free above the banner.
+            float h = w.height * 120.0f / 1024.0f;
+            auto* strip = eng::LayerColor::create({40, 40, 48, 235}, w.width, h);
+            overlay->addChild(strip);
+            auto* mark = eng::DrawNode::create();
+            mark->drawRect({8, 8}, {w.width - 8, h - 8}, rgba(1, 0.8f, 0.2f), 3);
+            overlay->addChild(mark);
+        }
+        if (card == Card::None) return;
+        auto* shade = eng::LayerColor::create({0, 0, 0, 200}, w.width, w.height);
+        overlay->addChild(shade);
+        auto* shapes = eng::DrawNode::create();
+        overlay->addChild(shapes);
+        float cx = w.width / 2, cy = w.height / 2, u = std::min(w.width, w.height) / 10;
+        switch (card) {
+            case Card::Interstitial: {
+                shapes->drawSolidRect({u, 2 * u}, {w.width - u, w.height - 2 * u}, rgba(0.2f, 0.45f, 0.9f));
+                // The close cross in the top right corner.
+                eng::Vec2 c(w.width - 2 * u, w.height - 3 * u);
+                shapes->drawSegment(c + eng::Vec2(-u / 2, -u / 2), c + eng::Vec2(u / 2, u / 2), 4, rgba(1, 1, 1));
+                shapes->drawSegment(c + eng::Vec2(-u / 2, u / 2), c + eng::Vec2(u / 2, -u / 2), 4, rgba(1, 1, 1));
+                break;
+            }
+            case Card::Reward: {
+                shapes->drawSolidRect({u, cy - 2 * u}, {w.width - u, cy + 2 * u}, rgba(0.55f, 0.2f, 0.75f));
+                float full = w.width - 4 * u;
+                float left = static_cast<float>(cardLeft / kRewardSeconds) * full;
+                shapes->drawSolidRect({2 * u, cy - u / 3}, {2 * u + left, cy + u / 3}, rgba(1, 0.85f, 0.3f));
+                shapes->drawRect({2 * u, cy - u / 3}, {2 * u + full, cy + u / 3}, rgba(1, 1, 1), 2);
+                break;
+            }
+            case Card::Exit: {
+                shapes->drawSolidRect({u, cy - 2.5f * u}, {w.width - u, cy + 2.5f * u}, rgba(0.95f, 0.95f, 0.95f));
+                // Yes (left, a tick) and no (right, a cross).
+                shapes->drawSolidCircle({cx - 2 * u, cy}, 1.2f * u, rgba(0.2f, 0.7f, 0.3f));
+                shapes->drawSegment({cx - 2.6f * u, cy}, {cx - 2.1f * u, cy - 0.5f * u}, 4, rgba(1, 1, 1));
+                shapes->drawSegment({cx - 2.1f * u, cy - 0.5f * u}, {cx - 1.3f * u, cy + 0.6f * u}, 4, rgba(1, 1, 1));
+                shapes->drawSolidCircle({cx + 2 * u, cy}, 1.2f * u, rgba(0.85f, 0.25f, 0.25f));
+                shapes->drawSegment({cx + 1.5f * u, cy - 0.5f * u}, {cx + 2.5f * u, cy + 0.5f * u}, 4, rgba(1, 1, 1));
+                shapes->drawSegment({cx + 1.5f * u, cy + 0.5f * u}, {cx + 2.5f * u, cy - 0.5f * u}, 4, rgba(1, 1, 1));
+                break;
+            }
+            case Card::None: break;
+        }
+    }
+
+    void openCard(Card c, double seconds) {
+        card = c;
+        cardLeft = seconds;
+        redraw();
+    }
+
+    void closeCard() {
+        Card closed = card;
+        card = Card::None;
+        redraw();
+        if (closed == Card::Reward) rewardUsed();
+    }
+
+    void rewardUsed() {
+        rewardsReady = std::max(0, rewardsReady - 1);
+        Java_org_lumora_game_LumoraActivity_cacheRewardDone(nullptr, nullptr, rewardsReady > 0, rewardsReady);
+        if (rewardsReady == 0) rewardsAt = clock + kNextRewardsAfter;
+    }
+
+    bool onTouchBegan(eng::Touch*) { return card != Card::None; }  // a card swallows every touch
+
+    void onTouchEnded(eng::Touch* touch) {
+        if (card == Card::Interstitial) {
+            closeCard();
+        } else if (card == Card::Exit) {
+            eng::Vec2 p = touch->getLocation();
+            float cx = win().width / 2;
+            if (p.x < cx - 0.2f * win().width / 10) {
+                ENG_INFO("phone", "exit dialog: yes");
+                closeCard();
+                if (quit) quit();
+            } else if (p.x > cx + 0.2f * win().width / 10) {
+                ENG_INFO("phone", "exit dialog: no");
+                closeCard();
+            }
+        }
+        // The rewarded video cannot be skipped.
+    }
+
+    static void captureCallback(void* userdata, Uint8* stream, int len) {
+        const auto* samples = reinterpret_cast<const float*>(stream);
+        int n = len / static_cast<int>(sizeof(float));
+        if (n <= 0) return;
+        double sum = 0;
+        for (int i = 0; i < n; ++i) sum += double(samples[i]) * samples[i];
+        // The recording thread reports, as the phone's does.
+        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, levelForLoudness(std::sqrt(sum / n)));
+        (void)userdata;
+    }
+
+    void startRecording() {
+        recording = true;
+        if (capture) return;
+        if (!audioInitialised) audioInitialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!audioInitialised || SDL_GetNumAudioDevices(1) <= 0) {
+            ENG_INFO("phone", "no microphone: hold B or the space bar to blow");
+            return;
+        }
+        SDL_AudioSpec want{}, have{};
+        want.freq = 16000;
+        want.format = AUDIO_F32SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = captureCallback;
+        capture = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+        if (!capture) {
+            ENG_INFO("phone", "microphone unavailable (%s): hold B or the space bar to blow", SDL_GetError());
+            return;
+        }
+        SDL_PauseAudioDevice(capture, 0);
+    }
+
+    void stopRecording() {
+        recording = false;
+        if (capture) SDL_CloseAudioDevice(capture);
+        capture = 0;
+        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 0);
+    }
+};
+
+PhoneStandIn::PhoneStandIn(std::function<void()> quit) : state_(std::make_unique<State>()) {
+    State* s = state_.get();
+    s->quit = std::move(quit);
+    s->overlay = eng::Node::create();
+    s->overlay->setName("phone_standin");
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [s](eng::Touch* t, eng::Event*) { return s->onTouchBegan(t); };
+    listener->onTouchEnded = [s](eng::Touch* t, eng::Event*) { s->onTouchEnded(t); };
+    listener->setSwallowTouches(true);
+    // Before every scene listener: the app's cards sit above the game.
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1000);
+    s->listener = listener;
+}
+
+PhoneStandIn::~PhoneStandIn() {
+    State* s = state_.get();
+    if (s->capture) SDL_CloseAudioDevice(s->capture);
+    if (s->audioInitialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    eng::Director::getInstance()->getEventDispatcher()->removeEventListener(s->listener.get());
+    s->overlay->removeFromParent();
+}
+
+bool PhoneStandIn::callStaticVoidMethod(const std::string& className, const std::string& method,
+                                        const std::string& signature) {
+    if (className != kHostActivityClass || signature != "()V") return false;
+    State& s = *state_;
+    if (method == HostMethods::showAdmobJNI.name) {
+        if (!s.bannerShown) s.bannerCallbackIn = kBannerCallbackDelay;
+        s.bannerShown = true;
+        s.redraw();
+    } else if (method == HostMethods::hideAdmobJNI.name) {
+        s.bannerShown = false;
+        s.bannerCallbackIn = -1;
+        s.redraw();
+    } else if (method == HostMethods::showChartBoostJNI.name || method == HostMethods::showAdmobInterstitialAdJNI.name) {
+        if (s.card == Card::None) s.openCard(Card::Interstitial, kInterstitialSeconds);
+    } else if (method == HostMethods::showCBRewardJNI.name) {
+        if (s.card == Card::None) s.openCard(Card::Reward, kRewardSeconds);
+    } else if (method == HostMethods::showMessage.name) {
+        if (s.card == Card::None) s.openCard(Card::Exit, 0);
+    } else if (method == HostMethods::startAudioRecord.name) {
+        s.startRecording();
+    } else if (method == HostMethods::stopAudioRecord.name) {
+        s.stopRecording();
+    } else if (method == HostMethods::savePrintScreen.name || method == HostMethods::sharePrintScreen.name ||
+               method == HostMethods::sendEmailPrintScreen.name) {
+        ENG_INFO("phone", "%s: the picture is in %s", method.c_str(), picturesFolder().c_str());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool PhoneStandIn::callStaticStringMethod(const std::string& className, const std::string& method,
+                                          const std::string& signature, std::string& out) {
+    out.clear();
+    if (className != kHostActivityClass || method != HostMethods::getSDPictures.name ||
+        signature != HostMethods::getSDPictures.signature)
+        return false;
+    std::string folder = picturesFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        ENG_WARN("phone", "cannot make the pictures folder \"%s\": %s", folder.c_str(), ec.message().c_str());
+        return true;  // the method exists; it gives no path
+    }
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", std::localtime(&now));
+    out = folder + "/lumora_" + stamp + ".png";
+    return true;
+}
+
+void PhoneStandIn::tick(double dt) {
+    State& s = *state_;
+    s.clock += dt;
+    s.attachOverlay();
+    if (s.bannerCallbackIn >= 0) {
+        s.bannerCallbackIn -= dt;
+        if (s.bannerCallbackIn < 0) Java_org_lumora_game_ADBannerManager_callback(nullptr, nullptr);
+    }
+    if (s.rewardsAt >= 0 && s.clock >= s.rewardsAt) {
+        s.rewardsAt = -1;
+        s.rewardsReady = kRewardsPerBatch;
+        Java_org_lumora_game_LumoraActivity_cacheRewardDone(nullptr, nullptr, 1, s.rewardsReady);
+    }
+    if (s.card == Card::Interstitial || s.card == Card::Reward) {
+        s.cardLeft -= dt;
+        if (s.cardLeft <= 0)
+            s.closeCard();
+        else if (s.card == Card::Reward)
+            s.redraw();
+    }
+    if (s.recording && !s.capture) {
+        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        bool blowing = keys && (keys[SDL_SCANCODE_B] || keys[SDL_SCANCODE_SPACE]);
+        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, blowing ? kBlowLevel : 0);
+    }
+}
+
+int PhoneStandIn::levelForLoudness(double rms) {
+    if (!(rms > 0)) return 0;
+    double level = 80.0 + 20.0 * std::log10(std::min(rms, 1.0));
+    return static_cast<int>(std::lround(std::clamp(level, 0.0, 80.0)));
+}
+
+std::string PhoneStandIn::picturesFolder() {
+    if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) return std::string(xdg) + "/Lumora";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/Pictures/Lumora";
+}
