@@ -18,7 +18,8 @@
 //                       (the home panorama: --pan 1493 shows the family tree)
 //   --show-all          show hidden nodes too (bubbles, figures of dialogues)
 //   --show NAME         show the hidden nodes of that name (repeatable)
-//   --at X,Y            skeleton position (default: the canvas centre)
+//   --at X,Y            position of the skeleton or extra layout just named
+//                       (design points; default: the canvas centre)
 //   --picture FILE X,Y  also draws a picture centred at X,Y (a button...)
 //   --background #rgb   canvas colour (default #d8d8d8)
 // Exit status: 0 drawn with everything found; 1 drawn, but some asset was
@@ -57,8 +58,15 @@ struct PictureSpec {
     float x = 0, y = 0;
 };
 
+struct LayoutAt {
+    bool has = false;
+    float x = 0, y = 0;
+};
+
 struct Options {
     std::vector<std::string> layouts;
+    std::vector<LayoutAt> layoutAt;  // one per layout
+    bool lastWasLayout = false;
     std::vector<PictureSpec> pictures;
     std::vector<SkeletonSpec> skeletons;
     std::string out, content, anchor = "center";
@@ -139,6 +147,7 @@ int main(int argc, char** argv) {
             SkeletonSpec spec;
             spec.name = v;
             o.skeletons.push_back(spec);
+            o.lastWasLayout = false;
         } else if (a == "--picture") {
             PictureSpec p;
             if (!next(p.file) || !next(v) || std::sscanf(v.c_str(), "%f,%f", &p.x, &p.y) != 2)
@@ -147,6 +156,8 @@ int main(int argc, char** argv) {
         } else if (a == "--layout") {
             if (!next(v)) return usage();
             o.layouts.push_back(v);
+            o.layoutAt.push_back({});
+            o.lastWasLayout = true;
         } else if (a == "--animation") {
             if (o.skeletons.empty()) return fail("--animation belongs after --skeleton");
             if (!next(o.skeletons.back().animation)) return usage();
@@ -170,8 +181,12 @@ int main(int argc, char** argv) {
             if (!next(v)) return usage();
             o.pan = true;
             o.panX = std::strtof(v.c_str(), nullptr);
+        } else if (a == "--at" && o.lastWasLayout) {
+            LayoutAt& at = o.layoutAt.back();
+            if (!next(v) || std::sscanf(v.c_str(), "%f,%f", &at.x, &at.y) != 2) return fail("--at wants X,Y");
+            at.has = true;
         } else if (a == "--at") {
-            if (o.skeletons.empty()) return fail("--at belongs after --skeleton");
+            if (o.skeletons.empty()) return fail("--at belongs after --skeleton or --layout");
             SkeletonSpec& sk = o.skeletons.back();
             if (!next(v) || std::sscanf(v.c_str(), "%f,%f", &sk.atX, &sk.atY) != 2) return fail("--at wants X,Y");
             sk.hasAt = true;
@@ -190,6 +205,7 @@ int main(int argc, char** argv) {
     }
     if (positional.size() == 2) {
         o.layouts.insert(o.layouts.begin(), positional[0]);
+        o.layoutAt.insert(o.layoutAt.begin(), LayoutAt{});
         o.out = positional[1];
     } else if (positional.size() == 1 && (!o.layouts.empty() || !o.skeletons.empty())) {
         o.out = positional[0];
@@ -219,6 +235,8 @@ int main(int argc, char** argv) {
         root->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         root->setPosition(w / 2, o.anchor == "bottom" ? 512 * small : h / 2);
         if (o.pan && li == 0) root->setPositionX(w / 2 + (384 - o.panX) * small);
+        if (o.layoutAt[li].has)
+            root->setPosition(w / 2 + (o.layoutAt[li].x - 384) * small, h / 2 + (o.layoutAt[li].y - 512) * small);
         if (o.showAll) showAll(root);
         for (size_t k = 0; k < o.show.size(); ++k) shown[k] = showNamed(root, o.show[k]) || shown[k];
         scene->addChild(root);
