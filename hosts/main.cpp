@@ -2,9 +2,11 @@
 // display, or headless on the virtual clock.
 //
 //   lumora [desktop options]            the desktop window (the mouse is the finger)
-//   lumora --headless [--seconds N]     runs the game without a display for N
+//   lumora --headless [--seconds N] [--play]
+//                                       runs the game without a display for N
 //                                       virtual seconds (default 5) and prints
-//                                       what it asked of the host
+//                                       what it asked of the host; --play taps
+//                                       the title's play button once it shows
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +23,12 @@
 #include "engine/storage/key_value_store.h"
 #include "headless/headless_host.h"
 #include "headless/state_hash.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
+#include "engine/render/sprite.h"
 #include "shell/GameApplication.h"
+#include "shell/GameScene.h"
+#include "shell/StartScene.h"
 #ifdef LUMORA_DESKTOP_AVAILABLE
 #include "desktop/desktop_host.h"
 #include "desktop/phone_standin.h"
@@ -34,7 +41,8 @@ int usage(FILE* out) {
                  "usage: lumora [--headless [--seconds N]] [desktop options]\n"
                  "  (no option)    play in a desktop window (needs a display)\n"
                  "  --headless     run the game without a display and print a summary\n"
-                 "  --seconds N    virtual seconds of a headless run (default 5)\n");
+                 "  --seconds N    virtual seconds of a headless run (default 5)\n"
+                 "  --play         in a headless run, tap the title's play button once it has popped in\n");
 #ifdef LUMORA_DESKTOP_AVAILABLE
     std::fprintf(out, "%s", eng::desktopOptionsHelp());
 #endif
@@ -54,18 +62,39 @@ std::string userDataFolder() {
     return std::string(home && *home ? home : ".") + "/.local/share/lumora";
 }
 
-int runHeadless(double seconds) {
+// The title layer while the title runs, else null.
+StartScene* runningTitle() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return dynamic_cast<StartScene*>(scene->getChildren()[0].get());
+}
+
+int runHeadless(double seconds, bool pressPlay) {
     RecordingHost host;
     host.setEcho(true);
     ScopedHost installed(&host);
     eng::HeadlessHost headless;
     std::unique_ptr<GameApplication> app(GameApplication::createFromHost());
     app->applicationDidFinishLaunching();
+    if (pressPlay) {
+        headless.setFrameCallback([&headless](uint64_t) {
+            StartScene* title = runningTitle();
+            eng::Sprite* button = title ? title->getPlayButton() : nullptr;
+            // Tap once the pop-in has settled (the breathing has started).
+            if (!button || button->getOpacity() != 255 || button->getScale() < 1.0f) return;
+            eng::Vec2 at = button->convertToWorldSpace(
+                {button->getContentSize().width / 2, button->getContentSize().height / 2});
+            headless.touchBegan(0, at);
+            headless.touchEnded(0, at);
+            std::printf("tapped play at (%.1f, %.1f)\n", at.x, at.y);
+        });
+    }
     headless.advance(seconds);
-    std::printf("frames=%llu time=%.3f hash=%016llx host_calls=%zu missing_assets=%zu\n",
+    std::printf("frames=%llu time=%.3f hash=%016llx screen=%s host_calls=%zu missing_assets=%zu\n",
                 static_cast<unsigned long long>(headless.getFrameCount()), headless.getTime(),
                 static_cast<unsigned long long>(eng::hashSceneState(eng::Director::getInstance()->getRunningScene())),
-                host.calls().size(), eng::missingAssetCount());
+                runningTitle() ? "title" : GameScene::gameScene.get() ? "rooms" : "other", host.calls().size(),
+                eng::missingAssetCount());
     for (const eng::MissingAsset& miss : eng::missingAssets())
         std::printf("missing %s \"%s\" (%s)\n", eng::assetKindName(miss.kind), miss.name.c_str(), miss.context.c_str());
     eng::Director::getInstance()->reset();
@@ -108,6 +137,7 @@ int runDesktop(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     bool headless = false;
+    bool pressPlay = false;
     double seconds = 5;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--headless")) {
@@ -116,13 +146,15 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
             if (*end || !(seconds >= 0)) return usage(stderr);
+        } else if (!std::strcmp(argv[i], "--play")) {
+            pressPlay = true;
         } else if (!std::strcmp(argv[i], "--help")) {
             return usage(stdout);
         }
         // Anything else may be a desktop option; the desktop parser decides.
     }
     addContentSearchPath();
-    if (headless) return runHeadless(seconds);
+    if (headless) return runHeadless(seconds, pressPlay);
 #ifdef LUMORA_DESKTOP_AVAILABLE
     return runDesktop(argc, argv);
 #else

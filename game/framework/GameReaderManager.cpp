@@ -49,8 +49,11 @@ void GameReaderManager::applyAnchor(eng::Node* root, const std::string& anchor) 
 eng::Node* GameReaderManager::getNodeReaderFile(const std::string& file, const std::string& anchor, int scaleMode) {
     eng::Node* root = eng::LayoutLoader::load(file);
     if (!root) {
+        // Shaped like a layout root of the design canvas, so anchors place
+        // what the caller adds to it where the real layout would.
         root = eng::Node::create();
         root->setName(file);
+        root->setContentSize({kDesignWidth, kDesignHeight});
     }
     applyScaleMode(root, scaleMode);
     applyAnchor(root, anchor);

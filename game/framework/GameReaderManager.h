@@ -15,8 +15,8 @@ class Sprite;
 class GameReaderManager {
 public:
     // The layout's root, scaled and placed, not added to any parent. A
-    // missing or damaged file gives an empty node (the loader has named the
-    // file), so callers can always add the result.
+    // missing or damaged file gives an empty 768 x 1024 node (the loader has
+    // named the file), so callers can always add the result.
     static eng::Node* getNodeReaderFile(const std::string& file, const std::string& anchor, int scaleMode);
     // The direct child of that name, or null.
     static eng::Node* getNodeFromParent(eng::Node* parent, const std::string& name);

@@ -60,6 +60,8 @@ TEST_F(ReaderManagerTest, MissingLayoutGivesAnEmptyNodeAndChildLookups) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getChildrenCount(), 0u);
     EXPECT_EQ(root->getPosition(), eng::Vec2(384, 512));
+    // Shaped like the design canvas: its origin is the window's corner.
+    EXPECT_EQ(root->convertToWorldSpace({0, 0}), eng::Vec2(0, 0));
     eng::Node* child = eng::Node::create();
     child->setName("bottom");
     root->addChild(child);
