@@ -15,6 +15,7 @@
 #include "engine/layout/layout_def.h"
 #include "engine/particles/particle_def.h"
 #include "engine/render/png_codec.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "source.h"
@@ -181,10 +182,11 @@ TEST_F(ContentPack, EveryInventoryEntryIsInThePack) {
     EXPECT_TRUE(faults.empty()) << faults.size() << " inventory fault(s):\n" << all;
 }
 
-void collectFiles(const eng::LayoutNodeDef& n, std::vector<std::string>& out) {
-    if (!n.file.empty()) out.push_back(n.file);
-    if (!n.sheet.empty()) out.push_back(n.sheet);
-    for (const auto& c : n.children) collectFiles(c, out);
+void collectFiles(const eng::LayoutNodeDef& n, std::vector<std::string>& files, std::vector<std::string>& frames) {
+    if (!n.file.empty()) files.push_back(n.file);
+    if (!n.sheet.empty()) files.push_back(n.sheet);
+    if (!n.frame.empty()) frames.push_back(n.frame);
+    for (const auto& c : n.children) collectFiles(c, files, frames);
 }
 
 TEST_F(ContentPack, EveryFileThePackNamesExists) {
@@ -199,10 +201,15 @@ TEST_F(ContentPack, EveryFileThePackNamesExists) {
                 faults.push_back(name + ": damaged layout");
                 continue;
             }
-            std::vector<std::string> files = def->sheets;
-            collectFiles(def->root, files);
+            std::vector<std::string> files = def->sheets, frames;
+            collectFiles(def->root, files, frames);
             for (const auto& p : files)
                 if (!has(p)) faults.push_back(name + ": names missing " + p);
+                else if (p.size() > 6 && p.compare(p.size() - 6, 6, ".plist") == 0)
+                    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(p);
+            for (const auto& fr : frames)
+                if (!eng::SpriteFrameCache::getInstance()->findSpriteFrame(fr))
+                    faults.push_back(name + ": names the frame " + fr + ", which no sheet or picture provides");
         } else if (ext == ".atlas") {
             ++skeletons;
             eng::Ref<eng::Atlas> atlas = eng::Atlas::createFromText(readFile(f.path()), name);
@@ -229,6 +236,10 @@ TEST_F(ContentPack, EveryFileThePackNamesExists) {
                     if (!atlas->findRegion(entry.attachment->getRegionName()))
                         faults.push_back(base + ": attachment " + entry.name + " draws region " +
                                          entry.attachment->getRegionName() + ", which the atlas lacks");
+        } else if (ext == ".plist" && readFile(f.path()).find("<key>frames</key>") != std::string::npos) {
+            // A sprite sheet: the engine takes it whole or not at all.
+            if (!eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name))
+                faults.push_back(name + ": the sprite sheet does not load (see the warning)");
         } else if (ext == ".plist") {
             eng::ParticleDef def;
             if (!eng::parseParticleDef(readFile(f.path()), name, def)) faults.push_back(name + ": damaged");
