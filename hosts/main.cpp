@@ -30,8 +30,10 @@
 #include "shell/GameScene.h"
 #include "shell/StartScene.h"
 #ifdef LUMORA_DESKTOP_AVAILABLE
+#include "desktop/audio_sdl_mixer.h"
 #include "desktop/desktop_host.h"
 #include "desktop/phone_standin.h"
+#include "engine/audio/audio_engine.h"
 #endif
 
 namespace {
@@ -116,6 +118,10 @@ int runDesktop(int argc, char** argv) {
     eng::KeyValueStore::setInstance(std::make_unique<eng::FileKeyValueStore>(data + "/store.txt"));
 
     eng::DesktopHost desktop(options);
+    // Sound through SDL2_mixer; without an audio device the game runs silent.
+    auto sound = std::make_unique<eng::SdlMixerAudioBackend>();
+    if (!sound->isOpen()) std::fprintf(stderr, "lumora: no sound: %s\n", sound->getLastError().c_str());
+    eng::AudioEngine::getInstance()->setBackend(std::move(sound));
     PhoneStandIn phone([&desktop] { desktop.requestQuit(); });
     ScopedHost installed(&phone);
     std::unique_ptr<GameApplication> app(GameApplication::createFromHost());
@@ -127,6 +133,7 @@ int runDesktop(int argc, char** argv) {
         return nullptr;
     });
     eng::KeyValueStore::getInstance().flush();
+    eng::AudioEngine::destroyInstance();
     if (code == 2) std::fprintf(stderr, "lumora: run with --headless to play without a display\n");
     eng::Director::getInstance()->reset();
     return code;

@@ -10,6 +10,7 @@ namespace eng::raster {
 namespace {
 
 constexpr int kChunk = 256;  // pixels per scratch pass (stays in L1)
+constexpr int kPrefetchRows = 4;
 
 inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
@@ -161,6 +162,13 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     if (cmd.direct && plain && !cmd.toStencil) {
         const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
         uint32_t* dst = t.pixels + rowOffset + x0;
+        // Rows of a picture are short streams a stride apart: ask for the
+        // source a few rows ahead (the padding row keeps this in bounds for
+        // the next row; further rows stop at the picture's last one).
+        if (row + kPrefetchRows < std::min(cmd.rowEnd, cmd.clip.y1)) {
+            const char* ahead = reinterpret_cast<const char*>(src + kPrefetchRows * static_cast<int64_t>(cmd.stride));
+            for (int64_t b = 0; b < (x1 - x0) * 4; b += 64) __builtin_prefetch(ahead + b, 0, 3);
+        }
         if (cmd.blend == BlendMode::Normal && cmd.opaqueTexture)
             std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * 4);
         else blendInto(cmd, k, dst, src, x1 - x0);

@@ -143,10 +143,16 @@ void columnRange(const std::vector<Edge>& edges, Command& c) {
 
 // 16.16 texel plane from a double affine map (u = a X + b Y + c at device
 // point (X, Y)). The base is the value at pixel centre (0.5, 0.5).
-void planeToFixed(double a, double b, double c, int64_t& base, int64_t& dCol, int64_t& dRow) {
+// Returns false when the map steps more than 16384 texels a pixel (nothing
+// sensible to sample) or is not finite.
+bool planeToFixed(double a, double b, double c, int64_t& base, int64_t& dCol, int64_t& dRow) {
+    const double kMaxStep = 16384.0, kMaxBase = 1e12;
+    const double at = a * 0.5 + b * 0.5 + c;
+    if (!(std::fabs(a) <= kMaxStep && std::fabs(b) <= kMaxStep && std::fabs(at) <= kMaxBase)) return false;
     dCol = std::llround(a * 65536.0);
     dRow = std::llround(b * 65536.0);
-    base = std::llround((a * 0.5 + b * 0.5 + c) * 65536.0);
+    base = std::llround(at * 65536.0);
+    return true;
 }
 
 inline uint32_t premultipliedFromFloat(const Color4F& c) {
@@ -517,8 +523,12 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
     const bool bilinear = c.filter == TextureFilter::Bilinear;
     // Bilinear blocks start half a texel up-left of the sample point.
     const double half = bilinear ? 0.5 : 0.0;
-    planeToFixed(uv[0], uv[1], uv[2] - half, c.uBase, c.du, c.duRow);
-    planeToFixed(uv[3], uv[4], uv[5] - half, c.vBase, c.dv, c.dvRow);
+    if (!planeToFixed(uv[0], uv[1], uv[2] - half, c.uBase, c.du, c.duRow) ||
+        !planeToFixed(uv[3], uv[4], uv[5] - half, c.vBase, c.dv, c.dvRow)) {
+        frame_->edges.resize(c.firstEdge);
+        ++stats_.culled;
+        return;
+    }
     if (bilinear) {
         c.minU = rx0 << 16;
         c.maxU = (rx1 - 1) << 16;

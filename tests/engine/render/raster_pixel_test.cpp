@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,49 @@ TEST(RasterTexture, UpdatesConversionsAndPendingDraws) {
     r2.drawTexturedQuad(empty.get(), Rect(0, 0, 4, 4), Size(2, 2), Affine::identity());
     EXPECT_EQ(r2.getStats().culled, 1);
     EXPECT_EQ(r2.getPixel(0, 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterRobustness, ExtremeTransformsAreClippedOrCulled) {
+    auto green = solidTexture(4, 4, {0, 255, 0, 255});
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Affine transform;
+        bool coversAll;  // else draws nothing
+    };
+    const Case cases[] = {
+        // Corners ~1e6 px away: clipped to the guard band, still exact inside.
+        {"zoomed far beyond the target", rotateAbout(8, 8, 10, 2e5f, 2e5f) * Affine{1e5f, 0, 0, 1e5f, 0, 0}, true},
+        {"zoomed and far off to one side", Affine{1e6f, 0, 0, 1e6f, -2e6f, -5e5f}, true},
+        {"NaN", Affine{nan, 0, 0, 1, 0, 0}, false},
+        {"infinite", Affine{inf, 0, 0, 1, 0, 0}, false},
+        {"zero scale", Affine{0, 0, 0, 0, 4, 4}, false},
+        {"tiny: no pixel centre inside", Affine{1e-4f, 0, 0, 1e-4f, 3.1f, 3.1f}, false},
+    };
+    for (const Case& c : cases) {
+        Renderer r(16, 16);
+        r.drawTexturedQuad(green.get(), Rect(0, 0, 4, 4), Size(4, 4), c.transform);
+        int covered = 0;
+        for (int row = 0; row < 16; ++row)
+            for (int x = 0; x < 16; ++x) {
+                uint32_t p = r.getPixel(x, row);
+                if (p) {
+                    ++covered;
+                    EXPECT_EQ(hex(p), hex(packRGBA(0, 255, 0, 255))) << c.name << " at " << x << "," << row;
+                }
+            }
+        EXPECT_EQ(covered, c.coversAll ? 256 : 0) << c.name;
+    }
+    // A polygon reaching far outside is clipped the same way.
+    Renderer r(8, 8);
+    r.fillPolygon({{-1e7f, -1e7f}, {1e7f, -1e7f}, {4, 1e7f}}, Color4F(1, 0, 0, 1));
+    EXPECT_EQ(r.getPixel(0, 0), packRGBA(255, 0, 0, 255));
+    EXPECT_EQ(r.getPixel(7, 7), packRGBA(255, 0, 0, 255));
 }
 
 }  // namespace
