@@ -54,22 +54,32 @@ struct Steps {
     }
 };
 
+// Lanes [0, m) set, for the last 1..7 pixels of a span. Lanes past the
+// span still sample (clamped positions stay inside the texture) but are
+// neither read from nor written to the target.
+inline __m256i tailMask(int m) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+inline void storeTail(uint32_t* p, int m, __m256i v) {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), tailMask(m), v);
+}
+
 void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
     Steps st(s);
     const __m256i minU = _mm256_set1_epi32(s.minU), maxU = _mm256_set1_epi32(s.maxU);
     const __m256i minV = _mm256_set1_epi32(s.minV), maxV = _mm256_set1_epi32(s.maxV);
     const __m256i stride = _mm256_set1_epi32(s.stride);
     const int* base = reinterpret_cast<const int*>(s.texels);
-    int k = 0;
-    for (; k + 8 <= n; k += 8, st.advance()) {
+    auto fetch8 = [&] {
         __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(st.u, 16), minU), maxU);
         __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(st.v, 16), minV), maxV);
         __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(y, stride), x);
-        storeu(out + k, _mm256_i32gather_epi32(base, idx, 4));
-    }
-    int32_t u = static_cast<int32_t>(static_cast<uint32_t>(s.u) + static_cast<uint32_t>(s.du) * static_cast<uint32_t>(k));
-    int32_t v = static_cast<int32_t>(static_cast<uint32_t>(s.v) + static_cast<uint32_t>(s.dv) * static_cast<uint32_t>(k));
-    for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::nearest(s, u, v);
+        return _mm256_i32gather_epi32(base, idx, 4);
+    };
+    int k = 0;
+    for (; k + 8 <= n; k += 8, st.advance()) storeu(out + k, fetch8());
+    if (k < n) storeTail(out + k, n - k, fetch8());
 }
 
 // Eight bilinear samples. The lerps keep red/blue and green/alpha in
@@ -137,8 +147,7 @@ void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
     const Bilinear8 b(s);
     int k = 0;
     for (; k + 8 <= n; k += 8, st.advance()) storeu(out + k, b.sample(st.u, st.v));
-    int32_t u = static_cast<int32_t>(stepped(s.u, s.du, k)), v = static_cast<int32_t>(stepped(s.v, s.dv, k));
-    for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::bilinear(s, u, v);
+    if (k < n) storeTail(out + k, n - k, b.sample(st.u, st.v));
 }
 
 inline void over8Into(uint32_t* dst, __m256i s) {
@@ -157,8 +166,11 @@ void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) {
     const Bilinear8 b(s);
     int k = 0;
     for (; k + 8 <= n; k += 8, st.advance()) over8Into(dst + k, b.sample(st.u, st.v));
-    int32_t u = static_cast<int32_t>(stepped(s.u, s.du, k)), v = static_cast<int32_t>(stepped(s.v, s.dv, k));
-    for (; k < n; ++k, u += s.du, v += s.dv) overTail(dst[k], ops::bilinear(s, u, v));
+    if (k < n) {
+        const __m256i mask = tailMask(n - k);
+        int* d = reinterpret_cast<int*>(dst + k);
+        _mm256_maskstore_epi32(d, mask, over8(_mm256_maskload_epi32(d, mask), b.sample(st.u, st.v)));
+    }
 }
 
 void nearestOver(uint32_t* dst, const SampleSpan& s, int n) {

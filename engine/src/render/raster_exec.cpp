@@ -52,6 +52,52 @@ struct Span {
     int x0, x1;
 };
 
+// One side of a y-monotone shape: the edges of one direction, which follow
+// each other down the rows. Only the edge under the current row is walked.
+struct ChainWalk {
+    const Edge* edges = nullptr;
+    uint32_t count = 0;
+    int winding = 0;
+    const Edge* current = nullptr;
+    EdgeWalk walk{};
+
+    // The crossing column on the row with centre yc; rows come in order.
+    // False when no edge of the side spans the row.
+    bool column(int64_t yc, int64_t& col) {
+        if (!current || yc < current->yTop || yc >= current->yBottom) {
+            current = nullptr;
+            for (uint32_t k = 0; k < count; ++k) {
+                const Edge& e = edges[k];
+                if (e.winding == winding && yc >= e.yTop && yc < e.yBottom) {
+                    current = &e;
+                    walk.start(e, yc);
+                    break;
+                }
+            }
+            if (!current) return false;
+        }
+        col = walk.column();
+        walk.step();
+        return true;
+    }
+};
+
+// The span of a y-monotone shape on one row: between its two crossings, as
+// the general winding rule gives for two crossings.
+int monotoneSpan(ChainWalk& down, ChainWalk& up, int row, int clipX0, int clipX1, Span* out) {
+    const int64_t yc = static_cast<int64_t>(row) * 256 + 128;
+    int64_t a = 0, b = 0;
+    const bool hasDown = down.column(yc, a);
+    const bool hasUp = up.column(yc, b);
+    if (!hasDown || !hasUp) return 0;
+    a = std::clamp<int64_t>(a, clipX0, clipX1);
+    b = std::clamp<int64_t>(b, clipX0, clipX1);
+    if (a > b) std::swap(a, b);
+    if (a >= b) return 0;
+    out[0] = {static_cast<int>(a), static_cast<int>(b)};
+    return 1;
+}
+
 // Spans of `cmd` on row `row`, clipped to [clipX0, clipX1). Returns count.
 int rowSpans(const Command& cmd, const Edge* edges, const EdgeWalk* walks, int row, int clipX0, int clipX1,
              BandScratch& scratch, Span* out, int maxOut, std::vector<Span>& overflow) {
@@ -294,11 +340,25 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
         const uint8_t* mask = cmd.maskLevel > 0 ? frame.masks[cmd.maskLevel - 1].data() : nullptr;
         Span spans[8];
         thread_local std::vector<EdgeWalk> walks;
-        walks.resize(cmd.edgeCount);
-        for (uint32_t e = 0; e < cmd.edgeCount; ++e) walks[e].start(edges[e], static_cast<int64_t>(r0) * 256 + 128);
+        ChainWalk down, up;
+        if (cmd.monotone) {
+            down.edges = up.edges = edges;
+            down.count = up.count = cmd.edgeCount;
+            down.winding = 1;
+            up.winding = -1;
+        } else {
+            walks.resize(cmd.edgeCount);
+            for (uint32_t e = 0; e < cmd.edgeCount; ++e)
+                walks[e].start(edges[e], static_cast<int64_t>(r0) * 256 + 128);
+        }
         for (int row = r0; row < r1; ++row) {
-            int n = rowSpans(cmd, edges, walks.data(), row, cmd.clip.x0, cmd.clip.x1, scratch, spans, 8, overflow);
-            for (EdgeWalk& w : walks) w.step();
+            int n;
+            if (cmd.monotone) {
+                n = monotoneSpan(down, up, row, cmd.clip.x0, cmd.clip.x1, spans);
+            } else {
+                n = rowSpans(cmd, edges, walks.data(), row, cmd.clip.x0, cmd.clip.x1, scratch, spans, 8, overflow);
+                for (EdgeWalk& w : walks) w.step();
+            }
             auto draw = [&](int x0, int x1) {
                 if (mask) {
                     forMaskRuns(mask + static_cast<size_t>(row) * t.width, x0, x1, [&](int a, int b) {

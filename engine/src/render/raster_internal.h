@@ -47,6 +47,7 @@ struct Command {
     bool toStencil = false;  // builds the coverage of stencil `stencilLevel`
     bool alphaTest = false;  // stencil: only alpha > threshold counts
     bool inverted = false;   // EndStencil
+    bool monotone = false;   // every row crosses one downward and one upward edge
     uint8_t threshold = 0;
     int maskLevel = 0;     // 0: not masked; k: gated by mask k
     int stencilLevel = 0;  // Begin/EndStencil, or the level a stencil draw builds

@@ -80,9 +80,10 @@ std::vector<DVec> clipToGuardBand(const std::vector<DVec>& poly, double w, doubl
 inline int64_t toFixed(double v) { return std::llround(v * 256.0); }
 
 // Adds the polygon's edges; returns false when nothing can be covered.
-// Sets the rows whose centres the polygon spans.
+// Sets the rows whose centres the polygon spans and whether the outline is
+// y-monotone.
 bool buildEdges(const double* xy, int n, double w, double h, std::vector<Edge>& edges, uint32_t& first,
-                uint32_t& count, int& rowBegin, int& rowEnd) {
+                uint32_t& count, int& rowBegin, int& rowEnd, bool& monotone) {
     std::vector<DVec> poly(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) poly[i] = {xy[2 * i], xy[2 * i + 1]};
     bool needClip = false;
@@ -116,6 +117,13 @@ bool buildEdges(const double* xy, int n, double w, double h, std::vector<Edge>& 
         edges.resize(first);
         return false;
     }
+    // The edges are in outline order (horizontal ones left out). Two changes
+    // of direction around the outline make it y-monotone: each row between
+    // the top and the bottom vertex then crosses exactly two edges.
+    int turns = 0;
+    for (uint32_t k = 0; k < count; ++k)
+        turns += edges[first + k].winding != edges[first + (k + 1) % count].winding;
+    monotone = turns == 2;
     // Rows with yMin <= 256 r + 128 < yMax.
     auto ceilDiv = [](int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); };
     rowBegin = static_cast<int>(std::clamp<int64_t>(ceilDiv(yMin - 128, 256), 0, static_cast<int64_t>(h)));
@@ -505,7 +513,8 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
     Command c;
     c.op = Op::Textured;
     if (!prepareCommand(c) ||
-        !buildEdges(device, count, width_, height_, frame_->edges, c.firstEdge, c.edgeCount, c.rowBegin, c.rowEnd)) {
+        !buildEdges(device, count, width_, height_, frame_->edges, c.firstEdge, c.edgeCount, c.rowBegin, c.rowEnd,
+                    c.monotone)) {
         ++stats_.culled;
         return;
     }
@@ -564,7 +573,8 @@ void Renderer::recordSolid(const double* device, int count, uint32_t color, Blen
     c.blend = blend;
     c.color = color;
     if ((color == 0 && !buildingStencil_) || !prepareCommand(c) ||
-        !buildEdges(device, count, width_, height_, frame_->edges, c.firstEdge, c.edgeCount, c.rowBegin, c.rowEnd)) {
+        !buildEdges(device, count, width_, height_, frame_->edges, c.firstEdge, c.edgeCount, c.rowBegin, c.rowEnd,
+                    c.monotone)) {
         ++stats_.culled;
         return;
     }
