@@ -39,12 +39,13 @@ struct EdgeWalk {
     }
     int64_t column() const { return q + (rem != 0); }
     void step() {
+        // Without a branch: the carry follows the slope's fraction, which a
+        // predictor cannot guess.
         q += incQ;
         rem += incR;
-        if (rem >= den) {
-            rem -= den;
-            ++q;
-        }
+        const int64_t carry = rem >= den;
+        q += carry;
+        rem -= den & -carry;
     }
 };
 
@@ -285,6 +286,18 @@ void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
     }
 }
 
+// True when `b` samples the same picture region as `a` and that region is
+// small enough to still be cached from `a` (a run of draws of one tile or
+// one skeleton part): warming it again would only cost time.
+bool sameSmallRegion(const Command& a, const Command& b) {
+    if (a.texels != b.texels || a.filter != b.filter || a.minU != b.minU || a.maxU != b.maxU || a.minV != b.minV ||
+        a.maxV != b.maxV)
+        return false;
+    const int shift = b.filter == TextureFilter::Bilinear ? 16 : 0;
+    const int64_t w = (b.maxU >> shift) - (b.minU >> shift) + 2, h = (b.maxV >> shift) - (b.minV >> shift) + 2;
+    return w * h * 4 <= 16 * 1024;
+}
+
 // Splits [x0, x1) into the runs where mask is set.
 template <class F>
 void forMaskRuns(const uint8_t* mask, int x0, int x1, F&& f) {
@@ -304,6 +317,7 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
     int64_t pixels = 0;
     uint8_t* coverage = const_cast<uint8_t*>(frame.coverage.data());
     std::vector<Span> overflow;
+    const Command* lastWarmed = nullptr;
     for (const Command& cmd : frame.commands) {
         int r0 = std::max({bandBegin, cmd.rowBegin, cmd.clip.y0});
         int r1 = std::min({bandEnd, cmd.rowEnd, cmd.clip.y1});
@@ -336,7 +350,10 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             break;
         }
         const Edge* edges = frame.edges.data() + cmd.firstEdge;
-        if (cmd.op == Op::Textured && !cmd.direct) warmTexels(cmd, edges, r0, r1);
+        if (cmd.op == Op::Textured && !cmd.direct) {
+            if (!lastWarmed || !sameSmallRegion(*lastWarmed, cmd)) warmTexels(cmd, edges, r0, r1);
+            lastWarmed = &cmd;
+        }
         const uint8_t* mask = cmd.maskLevel > 0 ? frame.masks[cmd.maskLevel - 1].data() : nullptr;
         Span spans[8];
         thread_local std::vector<EdgeWalk> walks;

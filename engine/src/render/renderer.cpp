@@ -77,28 +77,44 @@ std::vector<DVec> clipToGuardBand(const std::vector<DVec>& poly, double w, doubl
     return a;
 }
 
-inline int64_t toFixed(double v) { return std::llround(v * 256.0); }
+// std::llround without the library call: nearest, halves away from zero.
+// Exact for finite |v| < 2^63: below 2^53 the fraction v - trunc(v) is
+// computed exactly, above it v is already a whole number.
+inline int64_t roundToInt64(double v) {
+    const int64_t t = static_cast<int64_t>(v);
+    const double f = v - static_cast<double>(t);
+    return t + (f >= 0.5) - (f <= -0.5);
+}
+
+inline int64_t toFixed(double v) { return roundToInt64(v * 256.0); }
 
 // Adds the polygon's edges; returns false when nothing can be covered.
 // Sets the rows whose centres the polygon spans and whether the outline is
 // y-monotone.
 bool buildEdges(const double* xy, int n, double w, double h, std::vector<Edge>& edges, uint32_t& first,
                 uint32_t& count, int& rowBegin, int& rowEnd, bool& monotone) {
-    std::vector<DVec> poly(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) poly[i] = {xy[2 * i], xy[2 * i + 1]};
     bool needClip = false;
-    for (const DVec& p : poly) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-        if (p.x < -kGuardBand || p.y < -kGuardBand || p.x > w + kGuardBand || p.y > h + kGuardBand) needClip = true;
+    for (int i = 0; i < n; ++i) {
+        const double x = xy[2 * i], y = xy[2 * i + 1];
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        if (x < -kGuardBand || y < -kGuardBand || x > w + kGuardBand || y > h + kGuardBand) needClip = true;
     }
-    if (needClip) poly = clipToGuardBand(poly, w, h);
-    if (poly.size() < 3) return false;
+    // Only shapes reaching far outside need a copy (and the clip).
+    std::vector<DVec> clipped;
+    if (needClip) {
+        std::vector<DVec> poly(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) poly[i] = {xy[2 * i], xy[2 * i + 1]};
+        clipped = clipToGuardBand(poly, w, h);
+    }
+    const size_t m = needClip ? clipped.size() : static_cast<size_t>(n);
+    if (m < 3) return false;
+    auto fixedX = [&](size_t i) { return toFixed(needClip ? clipped[i].x : xy[2 * i]); };
+    auto fixedY = [&](size_t i) { return toFixed(needClip ? clipped[i].y : xy[2 * i + 1]); };
     first = static_cast<uint32_t>(edges.size());
     int64_t yMin = INT64_MAX, yMax = INT64_MIN;
-    const size_t m = poly.size();
     for (size_t i = 0; i < m; ++i) {
-        int64_t x0 = toFixed(poly[i].x), y0 = toFixed(poly[i].y);
-        int64_t x1 = toFixed(poly[(i + 1) % m].x), y1 = toFixed(poly[(i + 1) % m].y);
+        int64_t x0 = fixedX(i), y0 = fixedY(i);
+        int64_t x1 = fixedX((i + 1) % m), y1 = fixedY((i + 1) % m);
         yMin = std::min(yMin, y0);
         yMax = std::max(yMax, y0);
         if (y0 == y1) continue;  // horizontal edges never cross a row centre
@@ -157,9 +173,9 @@ bool planeToFixed(double a, double b, double c, int64_t& base, int64_t& dCol, in
     const double kMaxStep = 16384.0, kMaxBase = 1e12;
     const double at = a * 0.5 + b * 0.5 + c;
     if (!(std::fabs(a) <= kMaxStep && std::fabs(b) <= kMaxStep && std::fabs(at) <= kMaxBase)) return false;
-    dCol = std::llround(a * 65536.0);
-    dRow = std::llround(b * 65536.0);
-    base = std::llround(at * 65536.0);
+    dCol = roundToInt64(a * 65536.0);
+    dRow = roundToInt64(b * 65536.0);
+    base = roundToInt64(at * 65536.0);
     return true;
 }
 
