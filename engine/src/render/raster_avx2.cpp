@@ -40,13 +40,19 @@ inline __m256i loadu(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_
 inline void storeu(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 struct Steps {
-    __m256i u, v, du8, dv8;
+    __m256i u, v, du8, dv8, laneU, laneV;
     Steps(const SampleSpan& s) {
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.du)));
-        v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dv)));
+        laneU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.du));
+        laneV = _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dv));
+        restart(s.u, s.v);
         du8 = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(s.du) * 8u));
         dv8 = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(s.dv) * 8u));
+    }
+    // Pixel 0 of the next group samples (u0, v0); the steps stay.
+    void restart(int32_t u0, int32_t v0) {
+        u = _mm256_add_epi32(_mm256_set1_epi32(u0), laneU);
+        v = _mm256_add_epi32(_mm256_set1_epi32(v0), laneV);
     }
     void advance() {
         u = _mm256_add_epi32(u, du8);
@@ -161,15 +167,26 @@ inline void overTail(uint32_t& d, uint32_t s) {
     else if (s != 0) d = ops::over(d, s);
 }
 
-void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) {
-    Steps st(s);
-    const Bilinear8 b(s);
+// One span of bilinear fetch-and-over, the sampler and steps set up by the caller.
+inline void bilinearOverSpan(const Bilinear8& b, const Steps& start, uint32_t* dst, int n) {
+    Steps st = start;
     int k = 0;
     for (; k + 8 <= n; k += 8, st.advance()) over8Into(dst + k, b.sample(st.u, st.v));
     if (k < n) {
         const __m256i mask = tailMask(n - k);
         int* d = reinterpret_cast<int*>(dst + k);
         _mm256_maskstore_epi32(d, mask, over8(_mm256_maskload_epi32(d, mask), b.sample(st.u, st.v)));
+    }
+}
+
+void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) { bilinearOverSpan(Bilinear8(s), Steps(s), dst, n); }
+
+void bilinearOverRuns(const RowRun* runs, int count, const SampleSpan& plane) {
+    const Bilinear8 b(plane);
+    Steps st(plane);
+    for (int i = 0; i < count; ++i) {
+        st.restart(runs[i].u, runs[i].v);
+        bilinearOverSpan(b, st, runs[i].dst, runs[i].count);
     }
 }
 
@@ -268,8 +285,20 @@ void fillAdd(uint32_t* dst, int n, uint32_t c) {
     for (; k < n; ++k) dst[k] = ops::addSaturate(dst[k], c);
 }
 
-constexpr Kernels kAvx2 = {"avx2",   fetchNearest, fetchBilinear, nearestOver, bilinearOver, blendOver,
-                           blendAdd, modulate,     toGray,        toWhite,     fillOver,     fillAdd};
+constexpr Kernels kAvx2 = {"avx2",
+                           fetchNearest,
+                           fetchBilinear,
+                           nearestOver,
+                           bilinearOver,
+                           overRuns<nearestOver>,
+                           bilinearOverRuns,
+                           blendOver,
+                           blendAdd,
+                           modulate,
+                           toGray,
+                           toWhite,
+                           fillOver,
+                           fillAdd};
 
 }  // namespace
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kChunk = 256;  // pixels per scratch pass (stays in L1)
 constexpr int kPrefetchRows = 4;
+constexpr int kRunBatch = 64;  // row runs per fused kernel call
 
 inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
@@ -189,6 +190,8 @@ void shadeTextured(const Command& cmd, const Kernels& k, int row, int x0, int n,
     applyProgramAndTint(cmd, k, out, n);
 }
 
+// One span piece of a draw. Plain transformed draws do not come here:
+// executeBand batches them for the fused kernels.
 void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t, const Kernels& k, int row,
                int x0, int x1, BandScratch& scratch) {
     const size_t rowOffset = static_cast<size_t>(row) * t.width;
@@ -219,13 +222,6 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
         if (cmd.blend == BlendMode::Normal && cmd.opaqueTexture)
             std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * 4);
         else blendInto(cmd, k, dst, src, x1 - x0);
-        return;
-    }
-    if (!cmd.direct && plain && !cmd.toStencil && cmd.blend == BlendMode::Normal) {
-        SampleSpan s = sampleSpan(cmd, row, x0);
-        uint32_t* dst = t.pixels + rowOffset + x0;
-        if (cmd.filter == TextureFilter::Nearest) k.nearestOver(dst, s, x1 - x0);
-        else k.bilinearOver(dst, s, x1 - x0);
         return;
     }
     if (scratch.samples.size() < static_cast<size_t>(kChunk)) scratch.samples.resize(kChunk);
@@ -355,6 +351,35 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             lastWarmed = &cmd;
         }
         const uint8_t* mask = cmd.maskLevel > 0 ? frame.masks[cmd.maskLevel - 1].data() : nullptr;
+        // Plain transformed draws (most sprites, every skeleton part) collect
+        // their runs and hand them to the fused fetch-and-over kernel in
+        // batches; the rest go piece by piece through drawPiece. The runs of
+        // one draw never overlap, so drawing them later changes nothing.
+        FetchOverRunsFn fused = nullptr;
+        SampleSpan plane;
+        RowRun runs[kRunBatch];
+        int runCount = 0;
+        if (cmd.op == Op::Textured && !cmd.direct && !cmd.toStencil && cmd.blend == BlendMode::Normal &&
+            cmd.program == ShaderProgram::Normal && isIdentityModulate(cmd.modulate)) {
+            fused = cmd.filter == TextureFilter::Nearest ? k.nearestOverRuns : k.bilinearOverRuns;
+            plane = sampleSpan(cmd, 0, 0);
+        }
+        auto flushRuns = [&] {
+            if (runCount > 0) fused(runs, runCount, plane);
+            runCount = 0;
+        };
+        auto piece = [&](int row, int x0, int x1) {
+            if (!fused) {
+                drawPiece(cmd, frame, t, k, row, x0, x1, scratch);
+                return;
+            }
+            RowRun& r = runs[runCount];
+            r.dst = t.pixels + static_cast<size_t>(row) * t.width + x0;
+            r.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
+            r.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
+            r.count = x1 - x0;
+            if (++runCount == kRunBatch) flushRuns();
+        };
         Span spans[8];
         thread_local std::vector<EdgeWalk> walks;
         ChainWalk down, up;
@@ -379,11 +404,11 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             auto draw = [&](int x0, int x1) {
                 if (mask) {
                     forMaskRuns(mask + static_cast<size_t>(row) * t.width, x0, x1, [&](int a, int b) {
-                        drawPiece(cmd, frame, t, k, row, a, b, scratch);
+                        piece(row, a, b);
                         if (!cmd.toStencil) pixels += b - a;
                     });
                 } else {
-                    drawPiece(cmd, frame, t, k, row, x0, x1, scratch);
+                    piece(row, x0, x1);
                     if (!cmd.toStencil) pixels += x1 - x0;
                 }
             };
@@ -391,6 +416,7 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             for (const Span& s : overflow) draw(s.x0, s.x1);
             overflow.clear();
         }
+        flushRuns();
     }
     return pixels;
 }

@@ -68,3 +68,18 @@ inline uint32_t bilinear(const SampleSpan& s, int32_t u, int32_t v) {
 }
 
 }  // namespace eng::raster::ops
+
+namespace eng::raster {
+
+// Runs of one draw through a one-span fetch-and-over kernel.
+template <FetchOverFn over>
+void overRuns(const RowRun* runs, int count, const SampleSpan& plane) {
+    SampleSpan s = plane;
+    for (int i = 0; i < count; ++i) {
+        s.u = runs[i].u;
+        s.v = runs[i].v;
+        over(runs[i].dst, s, runs[i].count);
+    }
+}
+
+}  // namespace eng::raster

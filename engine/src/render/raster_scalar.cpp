@@ -70,8 +70,20 @@ void fillAdd(uint32_t* dst, int n, uint32_t c) {
     for (int k = 0; k < n; ++k) dst[k] = ops::addSaturate(dst[k], c);
 }
 
-constexpr Kernels kScalar = {"scalar", fetchNearest, fetchBilinear, nearestOver, bilinearOver, blendOver,
-                             blendAdd, modulate,     toGray,        toWhite,     fillOver,     fillAdd};
+constexpr Kernels kScalar = {"scalar",
+                             fetchNearest,
+                             fetchBilinear,
+                             nearestOver,
+                             bilinearOver,
+                             overRuns<nearestOver>,
+                             overRuns<bilinearOver>,
+                             blendOver,
+                             blendAdd,
+                             modulate,
+                             toGray,
+                             toWhite,
+                             fillOver,
+                             fillAdd};
 
 }  // namespace
 

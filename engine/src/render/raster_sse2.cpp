@@ -188,9 +188,20 @@ void fillAdd(uint32_t* dst, int n, uint32_t c) {
     for (; k < n; ++k) dst[k] = ops::addSaturate(dst[k], c);
 }
 
-constexpr Kernels kSse2 = {"sse2",   fetchNearest, fetchBilinear, fetchOver<fetchNearest>, fetchOver<fetchBilinear>,
-                           blendOver, blendAdd,   modulate,      toGray,                  toWhite,
-                           fillOver,  fillAdd};
+constexpr Kernels kSse2 = {"sse2",
+                           fetchNearest,
+                           fetchBilinear,
+                           fetchOver<fetchNearest>,
+                           fetchOver<fetchBilinear>,
+                           overRuns<fetchOver<fetchNearest>>,
+                           overRuns<fetchOver<fetchBilinear>>,
+                           blendOver,
+                           blendAdd,
+                           modulate,
+                           toGray,
+                           toWhite,
+                           fillOver,
+                           fillAdd};
 
 }  // namespace
 

@@ -90,6 +90,30 @@ TEST(RasterSimd, KernelsMatchScalarOnRandomSpans) {
                 (bilinear ? ref.bilinearOver : ref.nearestOver)(da.data(), s, n);
                 (bilinear ? k->bilinearOver : k->nearestOver)(db.data(), s, n);
                 EXPECT_EQ(da, db) << "fetch+over bilinear=" << bilinear << " " << where;
+
+                // Runs of one draw: each its own start and length, the rest of
+                // the plane shared; the same bytes as one span call per run.
+                constexpr int kRunRoom = 70;
+                const int runCount = 1 + static_cast<int>(rng() % 4);
+                std::vector<uint32_t> expected(static_cast<size_t>(runCount) * kRunRoom);
+                for (auto& p : expected) p = randomPixel(rng);
+                std::vector<uint32_t> ra = expected, rb = expected;
+                std::vector<eng::raster::RowRun> runsA, runsB;
+                for (int r = 0; r < runCount; ++r) {
+                    const int32_t u = static_cast<int32_t>(rng() % ((tex.w + 8) << 16)) - (4 << 16);
+                    const int32_t v = static_cast<int32_t>(rng() % ((tex.h + 8) << 16)) - (4 << 16);
+                    const int32_t count = static_cast<int32_t>(rng() % kRunRoom);
+                    SampleSpan one = s;
+                    one.u = u;
+                    one.v = v;
+                    (bilinear ? ref.bilinearOver : ref.nearestOver)(expected.data() + r * kRunRoom, one, count);
+                    runsA.push_back({ra.data() + r * kRunRoom, u, v, count});
+                    runsB.push_back({rb.data() + r * kRunRoom, u, v, count});
+                }
+                (bilinear ? ref.bilinearOverRuns : ref.nearestOverRuns)(runsA.data(), runCount, s);
+                (bilinear ? k->bilinearOverRuns : k->nearestOverRuns)(runsB.data(), runCount, s);
+                EXPECT_EQ(expected, ra) << "scalar runs bilinear=" << bilinear << " " << where;
+                EXPECT_EQ(ra, rb) << "fetch+over runs bilinear=" << bilinear << " " << where;
             }
             auto checkBlend = [&](eng::raster::BlendFn r, eng::raster::BlendFn t, const char* what) {
                 std::vector<uint32_t> a = dst, b = dst;

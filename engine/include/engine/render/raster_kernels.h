@@ -39,6 +39,17 @@ struct SampleSpan {
 using FetchFn = void (*)(uint32_t* out, const SampleSpan& span, int count);
 // Fetch and premultiplied "over" into dst in one pass (the common sprite case).
 using FetchOverFn = void (*)(uint32_t* dst, const SampleSpan& span, int count);
+
+// `count` target pixels from `dst` on, sampled from (u, v) on.
+struct RowRun {
+    uint32_t* dst;
+    int32_t u, v;
+    int32_t count;
+};
+// Fetch-and-over of many runs of one draw: each run is the span `plane`
+// with its own start (u, v); every other field of `plane` applies to all.
+// One set-up serves many short rows (small sprites, skeleton parts).
+using FetchOverRunsFn = void (*)(const RowRun* runs, int count, const SampleSpan& plane);
 // dst = blend(src, dst), pixel by pixel.
 using BlendFn = void (*)(uint32_t* dst, const uint32_t* src, int count);
 // Every channel c of every pixel becomes mul8(c, channel of `factors`).
@@ -54,6 +65,8 @@ struct Kernels {
     FetchFn fetchBilinear;
     FetchOverFn nearestOver;
     FetchOverFn bilinearOver;
+    FetchOverRunsFn nearestOverRuns;
+    FetchOverRunsFn bilinearOverRuns;
     BlendFn blendOver;
     BlendFn blendAdd;
     ModulateFn modulate;
