@@ -158,7 +158,7 @@ void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
 
 inline void over8Into(uint32_t* dst, __m256i s) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) storeu(dst, s);
+    if (_mm256_testc_si256(s, opaque)) storeu(dst, s);  // every alpha 255
     else if (!_mm256_testz_si256(s, s)) storeu(dst, over8(loadu(dst), s));
 }
 

@@ -2,6 +2,7 @@
 // by scissor and mask, then one kernel call per span piece.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "raster_internal.h"
@@ -57,26 +58,28 @@ struct Span {
 // One side of a y-monotone shape: the edges of one direction, which follow
 // each other down the rows. Only the edge under the current row is walked.
 struct ChainWalk {
-    const Edge* edges = nullptr;
-    uint32_t count = 0;
-    int winding = 0;
-    const Edge* current = nullptr;
+    const Edge* edges;
+    uint32_t count;
+    int winding;
+    int64_t until = INT64_MIN;  // the walked edge ends at this row centre
     EdgeWalk walk{};
+
+    ChainWalk(const Edge* e, uint32_t n, int w) : edges(e), count(n), winding(w) {}
 
     // The crossing column on the row with centre yc; rows come in order.
     // False when no edge of the side spans the row.
     bool column(int64_t yc, int64_t& col) {
-        if (!current || yc < current->yTop || yc >= current->yBottom) {
-            current = nullptr;
+        if (yc >= until) {
+            until = INT64_MIN;
             for (uint32_t k = 0; k < count; ++k) {
                 const Edge& e = edges[k];
                 if (e.winding == winding && yc >= e.yTop && yc < e.yBottom) {
-                    current = &e;
+                    until = e.yBottom;
                     walk.start(e, yc);
                     break;
                 }
             }
-            if (!current) return false;
+            if (until == INT64_MIN) return false;
         }
         col = walk.column();
         walk.step();
@@ -86,18 +89,17 @@ struct ChainWalk {
 
 // The span of a y-monotone shape on one row: between its two crossings, as
 // the general winding rule gives for two crossings.
-int monotoneSpan(ChainWalk& down, ChainWalk& up, int row, int clipX0, int clipX1, Span* out) {
+bool monotoneSpan(ChainWalk& down, ChainWalk& up, int row, int clipX0, int clipX1, Span& out) {
     const int64_t yc = static_cast<int64_t>(row) * 256 + 128;
     int64_t a = 0, b = 0;
     const bool hasDown = down.column(yc, a);
     const bool hasUp = up.column(yc, b);
-    if (!hasDown || !hasUp) return 0;
+    if (!hasDown || !hasUp) return false;
     a = std::clamp<int64_t>(a, clipX0, clipX1);
     b = std::clamp<int64_t>(b, clipX0, clipX1);
     if (a > b) std::swap(a, b);
-    if (a >= b) return 0;
-    out[0] = {static_cast<int>(a), static_cast<int>(b)};
-    return 1;
+    out = {static_cast<int>(a), static_cast<int>(b)};
+    return a < b;
 }
 
 // Spans of `cmd` on row `row`, clipped to [clipX0, clipX1). Returns count.
@@ -380,41 +382,37 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             r.count = x1 - x0;
             if (++runCount == kRunBatch) flushRuns();
         };
-        Span spans[8];
-        thread_local std::vector<EdgeWalk> walks;
-        ChainWalk down, up;
+        auto draw = [&](int row, int x0, int x1) {
+            if (mask) {
+                forMaskRuns(mask + static_cast<size_t>(row) * t.width, x0, x1, [&](int a, int b) {
+                    piece(row, a, b);
+                    if (!cmd.toStencil) pixels += b - a;
+                });
+            } else {
+                piece(row, x0, x1);
+                if (!cmd.toStencil) pixels += x1 - x0;
+            }
+        };
         if (cmd.monotone) {
-            down.edges = up.edges = edges;
-            down.count = up.count = cmd.edgeCount;
-            down.winding = 1;
-            up.winding = -1;
+            ChainWalk down(edges, cmd.edgeCount, 1), up(edges, cmd.edgeCount, -1);
+            for (int row = r0; row < r1; ++row) {
+                Span sp;
+                if (monotoneSpan(down, up, row, cmd.clip.x0, cmd.clip.x1, sp)) draw(row, sp.x0, sp.x1);
+            }
         } else {
+            Span spans[8];
+            thread_local std::vector<EdgeWalk> walks;
             walks.resize(cmd.edgeCount);
             for (uint32_t e = 0; e < cmd.edgeCount; ++e)
                 walks[e].start(edges[e], static_cast<int64_t>(r0) * 256 + 128);
-        }
-        for (int row = r0; row < r1; ++row) {
-            int n;
-            if (cmd.monotone) {
-                n = monotoneSpan(down, up, row, cmd.clip.x0, cmd.clip.x1, spans);
-            } else {
-                n = rowSpans(cmd, edges, walks.data(), row, cmd.clip.x0, cmd.clip.x1, scratch, spans, 8, overflow);
+            for (int row = r0; row < r1; ++row) {
+                const int n =
+                    rowSpans(cmd, edges, walks.data(), row, cmd.clip.x0, cmd.clip.x1, scratch, spans, 8, overflow);
                 for (EdgeWalk& w : walks) w.step();
+                for (int s = 0; s < n; ++s) draw(row, spans[s].x0, spans[s].x1);
+                for (const Span& s : overflow) draw(row, s.x0, s.x1);
+                overflow.clear();
             }
-            auto draw = [&](int x0, int x1) {
-                if (mask) {
-                    forMaskRuns(mask + static_cast<size_t>(row) * t.width, x0, x1, [&](int a, int b) {
-                        piece(row, a, b);
-                        if (!cmd.toStencil) pixels += b - a;
-                    });
-                } else {
-                    piece(row, x0, x1);
-                    if (!cmd.toStencil) pixels += x1 - x0;
-                }
-            };
-            for (int s = 0; s < n; ++s) draw(spans[s].x0, spans[s].x1);
-            for (const Span& s : overflow) draw(s.x0, s.x1);
-            overflow.clear();
         }
         flushRuns();
     }
