@@ -181,13 +181,61 @@ inline void bilinearOverSpan(const Bilinear8& b, const Steps& start, uint32_t* d
 
 void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) { bilinearOverSpan(Bilinear8(s), Steps(s), dst, n); }
 
+// Runs are mostly short rows, so their last partial groups are a good part
+// of the work: two tails that fit in eight lanes share one sample. The runs
+// of one draw never overlap, so the order they are blended in does not
+// matter.
 void bilinearOverRuns(const RowRun* runs, int count, const SampleSpan& plane) {
     const Bilinear8 b(plane);
     Steps st(plane);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // The tail waiting for a partner: `held` pixels at heldDst sampled from (heldU, heldV) on.
+    uint32_t* heldDst = nullptr;
+    int32_t heldU = 0, heldV = 0;
+    int held = 0;
+    auto blendHeldAlone = [&] {
+        st.restart(heldU, heldV);
+        const __m256i mask = tailMask(held);
+        int* d = reinterpret_cast<int*>(heldDst);
+        _mm256_maskstore_epi32(d, mask, over8(_mm256_maskload_epi32(d, mask), b.sample(st.u, st.v)));
+    };
     for (int i = 0; i < count; ++i) {
-        st.restart(runs[i].u, runs[i].v);
-        bilinearOverSpan(b, st, runs[i].dst, runs[i].count);
+        const RowRun& r = runs[i];
+        st.restart(r.u, r.v);
+        const int full = r.count & ~7, m = r.count - full;
+        for (int k = 0; k < full; k += 8, st.advance()) over8Into(r.dst + k, b.sample(st.u, st.v));
+        if (m == 0) continue;
+        uint32_t* dst = r.dst + full;
+        const int32_t u = static_cast<int32_t>(stepped(r.u, plane.du, full));
+        const int32_t v = static_cast<int32_t>(stepped(r.v, plane.dv, full));
+        if (held == 0 || held + m > 8) {
+            if (held > 0) blendHeldAlone();
+            heldDst = dst, heldU = u, heldV = v, held = m;
+            continue;
+        }
+        // Lanes [0, held) go on with the held tail, lanes [held, held + m)
+        // sample this one: its start moved back by `held` steps.
+        const __m256i first = _mm256_cmpgt_epi32(_mm256_set1_epi32(held), lane);
+        const __m256i startU = _mm256_blendv_epi8(_mm256_set1_epi32(static_cast<int32_t>(stepped(u, plane.du, -held))),
+                                                  _mm256_set1_epi32(heldU), first);
+        const __m256i startV = _mm256_blendv_epi8(_mm256_set1_epi32(static_cast<int32_t>(stepped(v, plane.dv, -held))),
+                                                  _mm256_set1_epi32(heldV), first);
+        const __m256i s = b.sample(_mm256_add_epi32(startU, st.laneU), _mm256_add_epi32(startV, st.laneV));
+        // This tail's pixels moved up to lanes [held, held + m) and back.
+        const __m256i up = _mm256_and_si256(_mm256_sub_epi32(lane, _mm256_set1_epi32(held)), _mm256_set1_epi32(7));
+        const __m256i down = _mm256_and_si256(_mm256_add_epi32(lane, _mm256_set1_epi32(held)), _mm256_set1_epi32(7));
+        int* dHeld = reinterpret_cast<int*>(heldDst);
+        int* dThis = reinterpret_cast<int*>(dst);
+        const __m256i maskThis = tailMask(m);
+        const __m256i d = _mm256_blendv_epi8(
+            _mm256_permutevar8x32_epi32(_mm256_maskload_epi32(dThis, maskThis), up), _mm256_maskload_epi32(dHeld, first),
+            first);
+        const __m256i result = over8(d, s);
+        _mm256_maskstore_epi32(dHeld, first, result);
+        _mm256_maskstore_epi32(dThis, maskThis, _mm256_permutevar8x32_epi32(result, down));
+        held = 0;
     }
+    if (held > 0) blendHeldAlone();
 }
 
 void nearestOver(uint32_t* dst, const SampleSpan& s, int n) {
