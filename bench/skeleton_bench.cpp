@@ -100,6 +100,8 @@ void BM_Skeletons20x40(benchmark::State& state) {
     frame();  // the first frame loads the page texture
     for (auto _ : state) frame();
     state.counters["quads"] = static_cast<double>(renderer.getStats().texturedQuads);
+    // Parallelogram parts are single affine draws: no triangle split.
+    state.counters["triangles"] = static_cast<double>(renderer.getStats().triangles);
     state.counters["pixels"] = static_cast<double>(renderer.getStats().pixelsDrawn);
 }
 BENCHMARK(BM_Skeletons20x40)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
