@@ -81,6 +81,21 @@ const eng::LayoutNodeDef* findPath(const eng::LayoutNodeDef& root, const std::st
     return n;
 }
 
+// Seconds of a 16-bit mono WAV; -1 when the bytes are not one.
+double wavSeconds(const std::string& b) {
+    if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 4, "WAVE")) return -1;
+    auto u32 = [&](size_t o) {
+        return uint32_t(uint8_t(b[o])) | uint32_t(uint8_t(b[o + 1])) << 8 | uint32_t(uint8_t(b[o + 2])) << 16 |
+               uint32_t(uint8_t(b[o + 3])) << 24;
+    };
+    uint32_t rate = 0;
+    for (size_t o = 12; o + 8 <= b.size(); o += 8 + u32(o + 4)) {
+        if (!b.compare(o, 4, "fmt ")) rate = u32(o + 12);
+        if (!b.compare(o, 4, "data") && rate) return std::min<double>(u32(o + 4), b.size() - o - 8) / 2.0 / rate;
+    }
+    return -1;
+}
+
 std::vector<cg::Entry> inventory(cg::Diag& diag) {
     std::vector<cg::Entry> out;
     for (const auto& f : fs::recursive_directory_iterator(sourceDir())) {
@@ -173,8 +188,16 @@ TEST_F(ContentPack, EveryInventoryEntryIsInThePack) {
                     fault(e, w[i] + " is " + std::to_string(png.width) + "x" + std::to_string(png.height) + ", its twin " +
                                  std::to_string(w0) + "x" + std::to_string(h0));
             }
+        } else if (kind == "audio") {
+            // A clip that must end in time (a voice before the next line's).
+            cg::Diag d2;
+            cg::Reader r(e, d2);
+            double seconds = wavSeconds(readFile(pack_ / (w.size() > 1 ? w[1] : "")));
+            if (w.size() != 2 || seconds < 0) fault(e, "missing or damaged sound " + (w.size() > 1 ? w[1] : ""));
+            else if (seconds > r.num("max", 1e9))
+                fault(e, w[1] + " lasts " + std::to_string(seconds) + " s, longer than " + r.str("max") + " s");
         } else {
-            fault(e, "unknown expect '" + kind + "' (files, nodes, sprites, children, skeleton, twins)");
+            fault(e, "unknown expect '" + kind + "' (files, nodes, sprites, children, skeleton, twins, audio)");
         }
     }
     std::string all;
