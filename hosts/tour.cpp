@@ -52,7 +52,7 @@ constexpr NeighbourStop kNeighbourStops[] = {
 
 class Tour {
 public:
-    explicit Tour(std::string dir) : dir_(std::move(dir)) {
+    Tour(std::string dir, const eng::Size& window) : dir_(std::move(dir)), headless_(eng::HeadlessConfig{window}) {
         auto backend = std::make_unique<eng::RecordingAudioBackend>();
         audio_ = backend.get();
         eng::AudioEngine::getInstance()->setBackend(std::move(backend));
@@ -421,7 +421,7 @@ int Tour::run() {
 
 }  // namespace
 
-int runTour(const std::string& dir) {
-    Tour tour(dir);
+int runTour(const std::string& dir, const eng::Size& window) {
+    Tour tour(dir, window);
     return tour.run();
 }
