@@ -12,6 +12,7 @@
 #include "game/shell/rooms_fixture.h"
 #include "neighborhood/StandInRoom.h"
 #include "neighborhood/UI_jiapu.h"
+#include "neighborhood/UI_pintu.h"
 
 namespace {
 
@@ -205,14 +206,17 @@ TEST_F(DuihuaTest, TheSkipButtonEndsAtOnceWithTheHeartFromTheSpeakerAndTheIntroM
 TEST_F(DuihuaTest, Script11IsOneLineThenThePuzzleSpins) {
     start(9);
     play.advance(0.1);
+    auto* puzzle = dynamic_cast<UI_pintu*>(activity());
+    ASSERT_NE(puzzle, nullptr);
     UI_duihua* d = UI_duihua::createDuihuaNode(activity(), 11);
     const double t0 = play.getTime();
     until(t0, 5.9);
     EXPECT_FALSE(d->isFinished());
     until(t0, 6.05);
     EXPECT_TRUE(d->isFinished());
+    EXPECT_FALSE(puzzle->isSpinEnabled());
     until(t0, 6.6);
-    EXPECT_EQ(dynamic_cast<StandInRoom*>(activity())->hookCalls, std::vector<std::string>{"rotationStart"});
+    EXPECT_TRUE(puzzle->isSpinEnabled()) << "the continuation calls rotationStart";
 }
 
 TEST_F(DuihuaTest, TheContinuationIsDroppedWhenThePlayerHasMovedOn) {

@@ -232,6 +232,11 @@ TEST_F(MenuLayerTest, TheNextArrowWalksTheHouseChain) {
         start(16);
         play.advance(0.1);
         switchTo(c.from);
+        // A room that opens its dialogue at once keeps the HUD behind it.
+        if (UI_duihua* d = dialogue()) {
+            tapNode(d->getSkipButton());
+            waitFor([] { return dialogue() == nullptr; }, 2.0);
+        }
         enableTouches();
         hud()->nextButton->setVisible(true);  // 16 has none to tap
         tapNode(hud()->nextButton.get());

@@ -14,6 +14,8 @@
 #include "neighborhood/UI_chushi.h"
 #include "neighborhood/UI_guanjia.h"
 #include "neighborhood/UI_jiapu.h"
+#include "neighborhood/UI_pintu.h"
+#include "neighborhood/UI_qiaoqiaoban.h"
 #include "shell/HouseTable.h"
 
 namespace {
@@ -143,7 +145,9 @@ TEST_F(RoomHostTest, TheRoomsActivitiesAreTheirClasses) {
         {12, [](eng::Node* n) { return dynamic_cast<UI_guanjia*>(n) != nullptr; }},
         {14, [](eng::Node* n) { return dynamic_cast<UI_guanjia*>(n) != nullptr; }},
         {1, [](eng::Node* n) { return dynamic_cast<StandInStreet*>(n) != nullptr; }},
-        {9, [](eng::Node* n) { return dynamic_cast<StandInRoom*>(n) != nullptr; }},
+        {9, [](eng::Node* n) { return dynamic_cast<UI_pintu*>(n) != nullptr; }},
+        {17, [](eng::Node* n) { return dynamic_cast<UI_qiaoqiaoban*>(n) != nullptr; }},
+        {6, [](eng::Node* n) { return dynamic_cast<StandInRoom*>(n) != nullptr; }},
     };
     for (const Case& c : cases) {
         start(c.house);
