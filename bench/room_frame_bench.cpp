@@ -259,10 +259,17 @@ void drawPixmanFrame(PixmanScene& p) {
     }
 }
 
-// Largest per-channel difference between our frame and pixman's.
-void compareFrames() {
+struct FrameDifference {
+    int maxDiff[4] = {0, 0, 0, 0};  // R, G, B, A
+    size_t over8 = 0;
+};
+
+// Largest per-channel difference between our frame and pixman's (computed
+// once, printed once).
+const FrameDifference& compareFrames() {
+    static FrameDifference result;
     static bool done = false;
-    if (done) return;
+    if (done) return result;
     done = true;
     eng::Renderer r(kWidth, kHeight);
     r.setThreadCount(1);
@@ -270,8 +277,8 @@ void compareFrames() {
     PixmanScene& p = pixmanScene();
     drawPixmanFrame(p);
     const uint32_t* ours = r.getPixels();
-    int maxDiff[4] = {0, 0, 0, 0};
-    size_t over8 = 0;
+    int* maxDiff = result.maxDiff;
+    size_t& over8 = result.over8;
     for (size_t k = 0; k < p.target.size(); ++k) {
         uint32_t q = p.target[k];
         const int theirs[4] = {static_cast<int>((q >> 16) & 255), static_cast<int>((q >> 8) & 255),
@@ -289,16 +296,22 @@ void compareFrames() {
                  "(%.3f%%)\n",
                  maxDiff[0], maxDiff[1], maxDiff[2], maxDiff[3], over8, p.target.size(),
                  100.0 * static_cast<double>(over8) / static_cast<double>(p.target.size()));
+    return result;
 }
 
 void BM_RoomFramePixman(benchmark::State& state) {
-    compareFrames();
+    const FrameDifference& diff = compareFrames();
     PixmanScene& p = pixmanScene();
     drawPixmanFrame(p);
     for (auto _ : state) {
         drawPixmanFrame(p);
         benchmark::DoNotOptimize(p.target.data());
     }
+    state.counters["maxDiffR"] = diff.maxDiff[0];
+    state.counters["maxDiffG"] = diff.maxDiff[1];
+    state.counters["maxDiffB"] = diff.maxDiff[2];
+    state.counters["maxDiffA"] = diff.maxDiff[3];
+    state.counters["pixelsOff8"] = static_cast<double>(diff.over8);
 }
 BENCHMARK(BM_RoomFramePixman)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -260,6 +261,49 @@ int runProgram(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The 16-bit mono samples of a WAV file and its rate; false when the bytes
+// are not such a file.
+bool decodeWav(const std::vector<uint8_t>& b, std::vector<float>& out, int& rate) {
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4)) return false;
+    auto u16 = [&](size_t o) { return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8; };
+    auto u32 = [&](size_t o) { return u16(o) | u16(o + 2) << 16; };
+    int bits = 0, channels = 0;
+    for (size_t o = 12; o + 8 <= b.size();) {
+        uint32_t len = u32(o + 4);
+        if (!std::memcmp(&b[o], "fmt ", 4) && o + 24 <= b.size()) {
+            channels = int(u16(o + 10));
+            rate = int(u32(o + 12));
+            bits = int(u16(o + 22));
+        } else if (!std::memcmp(&b[o], "data", 4)) {
+            if (bits != 16 || channels != 1) return false;
+            // Streamed files may claim more data than they hold.
+            size_t n = std::min<size_t>(len, b.size() - o - 8) / 2;
+            out.resize(n);
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(u16(o + 8 + i * 2)) / 32768.f;
+            return true;
+        }
+        o += 8 + len + (len & 1);
+    }
+    return false;
+}
+
+// Cuts the silence the synthesiser leaves before and after the words, so a
+// line's clip is as short as its words (keeping 40 ms at both ends).
+std::vector<uint8_t> trimSilence(const std::vector<uint8_t>& wav) {
+    std::vector<float> s;
+    int rate = 0;
+    if (!decodeWav(wav, s, rate) || s.empty()) return wav;
+    size_t first = 0, last = s.size();
+    const float kQuiet = 0.015f;
+    while (first < s.size() && std::fabs(s[first]) < kQuiet) ++first;
+    while (last > first && std::fabs(s[last - 1]) < kQuiet) --last;
+    if (first >= last) return wav;
+    size_t margin = static_cast<size_t>(rate * 0.04);
+    first = first > margin ? first - margin : 0;
+    last = std::min(s.size(), last + margin);
+    return wavBytes(std::vector<float>(s.begin() + long(first), s.begin() + long(last)), rate);
+}
+
 // A stand-in when the speech synthesiser is missing: one blip per word.
 std::vector<uint8_t> toneVoice(const std::string& text, int pitch) {
     std::vector<float> buf;
@@ -299,7 +343,7 @@ bool generateVoices(Generator& g, const std::vector<const Entry*>& voices) {
     int before = g.diag().errorCount();
     for (const Entry* e : voices) {
         Reader r(*e, g.diag());
-        r.allow({"speaker"});
+        r.allow({"speaker", "speed"});
         if (!endsWithAudio(e->name())) {
             r.error("voice needs a file name ending in .mp3 or .wav");
             continue;
@@ -318,6 +362,7 @@ bool generateVoices(Generator& g, const std::vector<const Entry*>& voices) {
         j.e = e;
         j.text = e->words[1];
         j.style = it->second;
+        j.style.speed = r.integer("speed", j.style.speed);  // a short line may speak faster
         jobs.push_back(std::move(j));
     }
     if (g.diag().errorCount() != before) return false;
@@ -334,7 +379,7 @@ bool generateVoices(Generator& g, const std::vector<const Entry*>& voices) {
                 j.ok = true;
                 continue;
             }
-            std::string key = j.style.voice + "|" + std::to_string(j.style.pitch) + "|" + std::to_string(j.style.speed) + "|" + j.text;
+            std::string key = "trim1|" + j.style.voice + "|" + std::to_string(j.style.pitch) + "|" + std::to_string(j.style.speed) + "|" + j.text;
             char hex[32];
             std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
             std::string dir = opt.cacheDir.empty() ? opt.outDir : opt.cacheDir;
@@ -347,8 +392,17 @@ bool generateVoices(Generator& g, const std::vector<const Entry*>& voices) {
             int rc = runProgram({opt.espeak, "-v", j.style.voice, "-p", std::to_string(j.style.pitch), "-s",
                                  std::to_string(j.style.speed), "-w", tmp, j.text});
             j.ok = rc == 0 && readAll(tmp, j.bytes);
-            if (j.ok && !opt.cacheDir.empty()) std::rename(tmp.c_str(), path.c_str());
-            else std::remove(tmp.c_str());
+            std::remove(tmp.c_str());
+            if (!j.ok) continue;
+            j.bytes = trimSilence(j.bytes);
+            if (!opt.cacheDir.empty()) {
+                std::ofstream f(tmp, std::ios::binary);
+                f.write(reinterpret_cast<const char*>(j.bytes.data()), std::streamsize(j.bytes.size()));
+                if (f.good()) {
+                    f.close();
+                    std::rename(tmp.c_str(), path.c_str());
+                }
+            }
         }
     };
     std::vector<std::thread> pool;

@@ -337,6 +337,7 @@ bool Generator::run(const std::vector<Entry>& entries) {
         else if (e.kind == "layout") genLayout(e);
         else if (e.kind == "particles") genParticles(e);
         else if (e.kind == "file") genFile(e);
+        else if (e.kind == "sheet") generateSheet(*this, e);
         else if (e.kind == "skeleton") generateSkeleton(*this, e);
         else if (e.kind == "sound") generateSound(*this, e);
         else if (e.kind == "music") generateMusic(*this, e);

@@ -7,6 +7,7 @@
 //   layout     a layout file (.csb)
 //   skeleton   a skeleton: <name>.json, <name>.atlas and its page <name>.png
 //   particles  a particle description (.plist)
+//   sheet      a sprite sheet: NAME.plist and its picture, frames from images
 //   sound      a short sound effect made of tones and noise (WAV bytes)
 //   music      a looping tune (WAV bytes)
 //   voice      a voice line spoken by espeak-ng (WAV bytes)
@@ -89,6 +90,7 @@ private:
 bool generateSkeleton(Generator& g, const Entry& e);
 bool generateSound(Generator& g, const Entry& e);
 bool generateMusic(Generator& g, const Entry& e);
+bool generateSheet(Generator& g, const Entry& e);
 // Voices of one file are spoken together (in parallel, cached).
 bool generateVoices(Generator& g, const std::vector<const Entry*>& voices);
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "draw_ops.h"
+#include "pack.h"
 #include "generator.h"
 #include "pen.h"
 
@@ -314,28 +315,6 @@ bool readAnimation(const Entry& e, SkeletonDef& s, Diag& diag, AnimDef& a) {
     return true;
 }
 
-// Shelf packing: tallest first, rows of up to `pageW` pixels, 2 px apart.
-void pack(std::vector<PartDef*>& parts, int& pageW, int& pageH, std::vector<std::pair<int, int>>& at) {
-    std::vector<size_t> order(parts.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return parts[a]->picture.height() > parts[b]->picture.height(); });
-    int widest = 1;
-    long area = 0;
-    for (auto* p : parts) widest = std::max(widest, p->picture.width() + 2), area += long(p->picture.width() + 2) * (p->picture.height() + 2);
-    pageW = std::max(widest, std::min(2048, static_cast<int>(std::sqrt(static_cast<double>(area)) * 1.3) + 2));
-    at.assign(parts.size(), {0, 0});
-    int x = 0, y = 0, rowH = 0;
-    for (size_t i : order) {
-        const Canvas& c = parts[i]->picture;
-        if (x + c.width() + 2 > pageW) x = 0, y += rowH, rowH = 0;
-        at[i] = {x + 1, y + 1};
-        x += c.width() + 2;
-        rowH = std::max(rowH, c.height() + 2);
-    }
-    pageH = y + rowH;
-}
-
 }  // namespace
 
 bool generateSkeleton(Generator& g, const Entry& e) {
@@ -448,19 +427,15 @@ bool generateSkeleton(Generator& g, const Entry& e) {
     if (diag.errorCount() != before) return false;
 
     // Atlas page.
-    std::vector<PartDef*> parts;
-    for (auto& p : s.parts) parts.push_back(&p);
-    int pw, ph;
-    std::vector<std::pair<int, int>> at;
-    pack(parts, pw, ph, at);
-    Canvas page(pw, ph);
+    std::vector<const Canvas*> pictures;
+    for (auto& p : s.parts) pictures.push_back(&p.picture);
+    PackedPage packed = packPictures(pictures);
+    const Canvas& page = packed.page;
     std::string atlas = "lumora-atlas 1\n# made by lumora-contentgen from " + e.file + "\npage " + name + ".png\n";
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const Canvas& c = parts[i]->picture;
-        // Canvas y is up; the atlas counts rows from the top.
-        page.paste(c, at[i].first, ph - at[i].second - c.height());
-        atlas += "region " + parts[i]->region + " " + std::to_string(at[i].first) + " " + std::to_string(at[i].second) + " " +
-                 std::to_string(c.width()) + " " + std::to_string(c.height()) + "\n";
+    for (size_t i = 0; i < s.parts.size(); ++i) {
+        const Canvas& c = s.parts[i].picture;
+        atlas += "region " + s.parts[i].region + " " + std::to_string(packed.at[i].first) + " " +
+                 std::to_string(packed.at[i].second) + " " + std::to_string(c.width()) + " " + std::to_string(c.height()) + "\n";
     }
 
     Json doc = Json::object();

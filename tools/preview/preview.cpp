@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
         o.layouts.insert(o.layouts.begin(), positional[0]);
         o.layoutAt.insert(o.layoutAt.begin(), LayoutAt{});
         o.out = positional[1];
-    } else if (positional.size() == 1 && (!o.layouts.empty() || !o.skeletons.empty())) {
+    } else if (positional.size() == 1 && (!o.layouts.empty() || !o.skeletons.empty() || !o.pictures.empty())) {
         o.out = positional[0];
     } else {
         return usage();

@@ -162,9 +162,9 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     if (cmd.direct && plain && !cmd.toStencil) {
         const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
         uint32_t* dst = t.pixels + rowOffset + x0;
-        // Rows of a picture are short streams a stride apart: ask for the
-        // source a few rows ahead (the padding row keeps this in bounds for
-        // the next row; further rows stop at the picture's last one).
+        // Rows of a picture are short streams a stride apart, which the
+        // hardware prefetcher picks up late: ask for the source a few rows
+        // ahead, never past the shape's last (clipped) row.
         if (row + kPrefetchRows < std::min(cmd.rowEnd, cmd.clip.y1)) {
             const char* ahead = reinterpret_cast<const char*>(src + kPrefetchRows * static_cast<int64_t>(cmd.stride));
             for (int64_t b = 0; b < (x1 - x0) * 4; b += 64) __builtin_prefetch(ahead + b, 0, 3);
@@ -195,10 +195,10 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     }
 }
 
-// Pulls the texels a transformed draw will read on rows [r0, r1) into the
-// cache with a sequential sweep. Rotated sampling walks texture rows in an
-// order the hardware prefetcher cannot follow; without this every first
-// touch of a texture line is a full memory round trip.
+// Prefetches the texels a transformed draw will read on rows [r0, r1).
+// Rotated sampling walks texture memory in an order the hardware prefetcher
+// cannot follow, so the first touch of each texture line would otherwise
+// wait on memory.
 void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
     // The part of the shape on these rows is convex with its corners on the
     // edges clipped to the band; the texel map is affine, so the texels read

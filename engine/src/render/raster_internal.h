@@ -86,7 +86,7 @@ struct Target {
 // Per-thread scratch of the executor.
 struct BandScratch {
     std::vector<uint32_t> samples;
-    std::vector<int64_t> crossings;  // packed (column << 8 | winding + 1) sort keys
+    std::vector<int64_t> crossings;  // sort keys: column * 4 + (winding + 1)
 };
 
 // Executes every command of `frame` on rows [rowBegin, rowEnd). Returns the

@@ -5,8 +5,10 @@
 namespace eng::raster {
 
 RenderThreadPool& RenderThreadPool::instance() {
-    static RenderThreadPool pool;
-    return pool;
+    // Never destroyed: a renderer flushed from a static destructor must still
+    // find its pool. The idle workers simply end with the process.
+    static RenderThreadPool* pool = new RenderThreadPool();
+    return *pool;
 }
 
 int RenderThreadPool::hardwareThreads() {

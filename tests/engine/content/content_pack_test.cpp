@@ -15,6 +15,7 @@
 #include "engine/layout/layout_def.h"
 #include "engine/particles/particle_def.h"
 #include "engine/render/png_codec.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "source.h"
@@ -78,6 +79,21 @@ const eng::LayoutNodeDef* findPath(const eng::LayoutNodeDef& root, const std::st
         n = next;
     }
     return n;
+}
+
+// Seconds of a 16-bit mono WAV; -1 when the bytes are not one.
+double wavSeconds(const std::string& b) {
+    if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 4, "WAVE")) return -1;
+    auto u32 = [&](size_t o) {
+        return uint32_t(uint8_t(b[o])) | uint32_t(uint8_t(b[o + 1])) << 8 | uint32_t(uint8_t(b[o + 2])) << 16 |
+               uint32_t(uint8_t(b[o + 3])) << 24;
+    };
+    uint32_t rate = 0;
+    for (size_t o = 12; o + 8 <= b.size(); o += 8 + u32(o + 4)) {
+        if (!b.compare(o, 4, "fmt ")) rate = u32(o + 12);
+        if (!b.compare(o, 4, "data") && rate) return std::min<double>(u32(o + 4), b.size() - o - 8) / 2.0 / rate;
+    }
+    return -1;
 }
 
 std::vector<cg::Entry> inventory(cg::Diag& diag) {
@@ -172,8 +188,16 @@ TEST_F(ContentPack, EveryInventoryEntryIsInThePack) {
                     fault(e, w[i] + " is " + std::to_string(png.width) + "x" + std::to_string(png.height) + ", its twin " +
                                  std::to_string(w0) + "x" + std::to_string(h0));
             }
+        } else if (kind == "audio") {
+            // A clip that must end in time (a voice before the next line's).
+            cg::Diag d2;
+            cg::Reader r(e, d2);
+            double seconds = wavSeconds(readFile(pack_ / (w.size() > 1 ? w[1] : "")));
+            if (w.size() != 2 || seconds < 0) fault(e, "missing or damaged sound " + (w.size() > 1 ? w[1] : ""));
+            else if (seconds > r.num("max", 1e9))
+                fault(e, w[1] + " lasts " + std::to_string(seconds) + " s, longer than " + r.str("max") + " s");
         } else {
-            fault(e, "unknown expect '" + kind + "' (files, nodes, sprites, children, skeleton, twins)");
+            fault(e, "unknown expect '" + kind + "' (files, nodes, sprites, children, skeleton, twins, audio)");
         }
     }
     std::string all;
@@ -181,10 +205,11 @@ TEST_F(ContentPack, EveryInventoryEntryIsInThePack) {
     EXPECT_TRUE(faults.empty()) << faults.size() << " inventory fault(s):\n" << all;
 }
 
-void collectFiles(const eng::LayoutNodeDef& n, std::vector<std::string>& out) {
-    if (!n.file.empty()) out.push_back(n.file);
-    if (!n.sheet.empty()) out.push_back(n.sheet);
-    for (const auto& c : n.children) collectFiles(c, out);
+void collectFiles(const eng::LayoutNodeDef& n, std::vector<std::string>& files, std::vector<std::string>& frames) {
+    if (!n.file.empty()) files.push_back(n.file);
+    if (!n.sheet.empty()) files.push_back(n.sheet);
+    if (!n.frame.empty()) frames.push_back(n.frame);
+    for (const auto& c : n.children) collectFiles(c, files, frames);
 }
 
 TEST_F(ContentPack, EveryFileThePackNamesExists) {
@@ -199,10 +224,15 @@ TEST_F(ContentPack, EveryFileThePackNamesExists) {
                 faults.push_back(name + ": damaged layout");
                 continue;
             }
-            std::vector<std::string> files = def->sheets;
-            collectFiles(def->root, files);
+            std::vector<std::string> files = def->sheets, frames;
+            collectFiles(def->root, files, frames);
             for (const auto& p : files)
                 if (!has(p)) faults.push_back(name + ": names missing " + p);
+                else if (p.size() > 6 && p.compare(p.size() - 6, 6, ".plist") == 0)
+                    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(p);
+            for (const auto& fr : frames)
+                if (!eng::SpriteFrameCache::getInstance()->findSpriteFrame(fr))
+                    faults.push_back(name + ": names the frame " + fr + ", which no sheet or picture provides");
         } else if (ext == ".atlas") {
             ++skeletons;
             eng::Ref<eng::Atlas> atlas = eng::Atlas::createFromText(readFile(f.path()), name);
@@ -229,6 +259,10 @@ TEST_F(ContentPack, EveryFileThePackNamesExists) {
                     if (!atlas->findRegion(entry.attachment->getRegionName()))
                         faults.push_back(base + ": attachment " + entry.name + " draws region " +
                                          entry.attachment->getRegionName() + ", which the atlas lacks");
+        } else if (ext == ".plist" && readFile(f.path()).find("<key>frames</key>") != std::string::npos) {
+            // A sprite sheet: the engine takes it whole or not at all.
+            if (!eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name))
+                faults.push_back(name + ": the sprite sheet does not load (see the warning)");
         } else if (ext == ".plist") {
             eng::ParticleDef def;
             if (!eng::parseParticleDef(readFile(f.path()), name, def)) faults.push_back(name + ": damaged");

@@ -8,7 +8,10 @@
 #include "engine/core/log.h"
 #include "engine/layout/layout_def.h"
 #include "engine/particles/particle_def.h"
+#include "engine/core/file_utils.h"
 #include "engine/render/png_codec.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/skeleton/skeleton_data.h"
@@ -273,6 +276,46 @@ TEST_F(ContentGenSkeletons, BrokenReferencesFail) {
         EXPECT_FALSE(pack.run(src, d)) << src;
         EXPECT_NE(cgtest::joined(d).find(expect), std::string::npos) << src << "\n" << cgtest::joined(d);
     }
+}
+
+TEST(ContentGenSheets, TheEngineFindsEveryFrameOnItsPicture) {
+    ScratchPack pack;
+    cg::Diag d;
+    ASSERT_TRUE(pack.run("sheet icons_test_sheet.plist\n"
+                         "    image icon_red.png 30x20\n"
+                         "        fill #ff0000\n"
+                         "    image icon_blue.png 12x40\n"
+                         "        fill #0000ff\n",
+                         d))
+        << cgtest::joined(d);
+    auto saved = eng::FileUtils::getSearchPaths();
+    eng::FileUtils::setSearchPaths({pack.path()});
+    eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(cache->addSpriteFramesWithFile("icons_test_sheet.plist"));
+    eng::DecodedPng page = decode(pack, "icons_test_sheet.png");
+    struct Want {
+        const char* frame;
+        float w, h;
+        int r, b;
+    };
+    for (const Want& want : {Want{"icon_red.png", 30, 20, 255, 0}, Want{"icon_blue.png", 12, 40, 0, 255}}) {
+        eng::SpriteFrame* f = cache->findSpriteFrame(want.frame);
+        ASSERT_NE(f, nullptr) << want.frame;
+        EXPECT_EQ(f->getOriginalSize().width, want.w);
+        EXPECT_EQ(f->getOriginalSize().height, want.h);
+        const eng::Rect& rc = f->getRect();
+        auto px = pixel(page, int(rc.origin.x + rc.size.width / 2), page.height - 1 - int(rc.origin.y + rc.size.height / 2));
+        EXPECT_EQ(px[0], want.r) << want.frame;
+        EXPECT_EQ(px[2], want.b) << want.frame;
+    }
+    cache->removeSpriteFramesFromFile("icons_test_sheet.plist");
+    eng::FileUtils::setSearchPaths(saved);
+
+    ScratchPack bad;
+    cg::Diag d2;
+    EXPECT_FALSE(bad.run("sheet s.plist\n    image a.png 4x4\n    image a.png 4x4\n    rect at=1,1 size=1,1\n", d2));
+    EXPECT_NE(cgtest::joined(d2).find("frame a.png is in the sheet twice"), std::string::npos) << cgtest::joined(d2);
+    EXPECT_NE(cgtest::joined(d2).find("holds image entries"), std::string::npos);
 }
 
 TEST(ContentGenParticles, TheEngineReadsTheValues) {

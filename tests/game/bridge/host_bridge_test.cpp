@@ -122,8 +122,8 @@ TEST_F(HostBridgeTest, BannerCallbackMovesTheHudOfTheRoomHostOnStage) {
     eng::Director::getInstance()->setWinSize({768, 1024});
     eng::Scene* scene = GameScene::createScene(16, false);
     eng::Director::getInstance()->runWithScene(scene);
-    eng::Node* hud = eng::Node::create();
-    GameScene::gameScene->addChild(hud, 10, GameScene::kMenuTag);
+    eng::Node* hud = GameScene::getMenuLayerNode();  // the room host's own HUD
+    ASSERT_NE(hud, nullptr);
     ADManager::bannerCallBack();
     EXPECT_FLOAT_EQ(hud->getPositionY(), -120.0f);
     EXPECT_FLOAT_EQ(GameScene::menuOffY, -120.0f);

@@ -1,0 +1,63 @@
+// A minimal activity for the rooms whose own activity is still to come
+// (houses 3 to 11 and 17): it shows the room's background and overlay,
+// plays the dialogues the room opens, answers the HUD and the dialogue
+// continuations that name the room, and lets the player go on with the HUD.
+// Each room's own class replaces its row in the house table.
+//
+//   3 makeup table   pans to "makeup"; the next arrow opens dialogue 4
+//   4 spa            pans to "spa"; dialogue 2 once per launch; next: dialogue 3
+//   5 wardrobe       pans to "dress"; next: dialogue 5
+//   8 shop           pans to "shop"
+//   6, 7, 10, 11, 17 open their dialogue on entering (6, 7, 1, 8, 9)
+//   9 toy room       dialogue 10 on entering; a tap after it "solves" the
+//                    puzzle and opens dialogue 11
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "framework/ButtonMediator.h"
+#include "shell/RoomHooks.h"
+
+class StandInRoom : public ButtonMediator, public RoomHooks {
+public:
+    static constexpr float kIntroSeconds = 1.5f;
+
+    // For GameScene::_houseIndex.
+    static StandInRoom* create();
+    static GameMediator* createActivity() { return create(); }
+
+    void onRun() override;
+    bool onTouchBeganVirtual(eng::Touch* touch) override;
+    void onEnter() override;
+    void onExit() override;
+
+    // ---- hooks ---------------------------------------------------------------------
+    void enterMakeupAndOpenDuihua() override;
+    void decodePrintScreenFace() override;
+    void enterDressupAndOpenDoorAnimation() override;
+    void enterShopAndOpenDuihua() override;
+    void funcButtonShow() override { hookCalls.push_back("funcButtonShow"); }
+    void funcButtonHide() override { hookCalls.push_back("funcButtonHide"); }
+    void qiuqianStart(bool hintFirst) override { hookCalls.push_back("qiuqianStart"); }
+    void guide(bool first) override { hookCalls.push_back("guide"); }
+    void duihuaOK() override { hookCalls.push_back("duihuaOK"); }
+    void faxingMoveIn() override { hookCalls.push_back("faxingMoveIn"); }
+    void rotationStart() override { hookCalls.push_back("rotationStart"); }
+
+    int getHouse() const { return house_; }
+    // The hooks called so far, in order (tests and the tour read them).
+    std::vector<std::string> hookCalls;
+
+protected:
+    StandInRoom() = default;
+
+private:
+    // Opens `script` on this room unless a dialogue is already open here.
+    void openDuihua(int script);
+    void openDuihuaLater(int script, float seconds);
+
+    int house_ = 0;
+    bool puzzleSolved_ = false;
+};

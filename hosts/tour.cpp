@@ -1,0 +1,427 @@
+#include "tour.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bridge/HostBridge.h"
+#include "bridge/RecordingHost.h"
+#include "dialogue/UI_duihua.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_audio_backend.h"
+#include "engine/core/asset_misses.h"
+#include "engine/input/key_code.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "framework/ButtonMediator.h"
+#include "framework/SpineNode.h"
+#include "headless/headless_host.h"
+#include "neighborhood/StandInRoom.h"
+#include "neighborhood/StandInStreet.h"
+#include "neighborhood/UI_jiapu.h"
+#include "neighborhood/UI_pintu.h"
+#include "neighborhood/UI_qiaoqiaoban.h"
+#include "shell/GameApplication.h"
+#include "shell/GameScene.h"
+#include "shell/MenuLayer.h"
+#include "shell/StartScene.h"
+#include "shell/UpdateLayer.h"
+#include "state/GameData.h"
+
+namespace {
+
+// What a neighbour room does after its opening dialogue: the hook its
+// continuation calls (null: none), and whether the room sends the player
+// back to the street by itself.
+struct NeighbourStop {
+    int house;
+    const char* hook;
+    bool leavesByItself;
+};
+constexpr NeighbourStop kNeighbourStops[] = {
+    {12, nullptr, true},         {11, "qiuqianStart", false}, {7, "faxingMoveIn", false},
+    {13, nullptr, true},         {17, "guide", false},        {10, "funcButtonShow", false},
+    {14, nullptr, true},         {9, "rotationStart", false}, {6, "duihuaOK", false},
+};
+
+class Tour {
+public:
+    Tour(std::string dir, const eng::Size& window) : dir_(std::move(dir)), headless_(eng::HeadlessConfig{window}) {
+        auto backend = std::make_unique<eng::RecordingAudioBackend>();
+        audio_ = backend.get();
+        eng::AudioEngine::getInstance()->setBackend(std::move(backend));
+    }
+    ~Tour() { eng::AudioEngine::getInstance()->setBackend(nullptr); }
+
+    int run();
+
+private:
+    // ---- time and input ----------------------------------------------------------
+    void wait(double seconds) { headless_.advance(seconds); }
+    bool waitFor(const std::function<bool()>& done, double timeout) {
+        const double end = headless_.getTime() + timeout;
+        while (!done()) {
+            if (headless_.getTime() >= end) return false;
+            headless_.stepFrame();
+        }
+        return true;
+    }
+    void tap(const eng::Vec2& p) {
+        headless_.touchBegan(0, p);
+        headless_.stepFrame();
+        headless_.touchEnded(0, p);
+        headless_.stepFrame();
+    }
+    void tapNode(eng::Node* node) {
+        if (node) tap(centre(node));
+    }
+    void pressBack() {
+        headless_.key(eng::KeyCode::Back, true);
+        headless_.stepFrame();
+        headless_.key(eng::KeyCode::Back, false);
+        headless_.stepFrame();
+    }
+    static eng::Vec2 centre(eng::Node* node) {
+        const eng::Size& s = node->getContentSize();
+        return node->convertToWorldSpace({s.width / 2, s.height / 2});
+    }
+
+    // ---- the game ------------------------------------------------------------------
+    static GameScene* rooms() { return GameScene::gameScene.get(); }
+    static MenuLayer* hud() { return rooms() ? rooms()->getMenu() : nullptr; }
+    static eng::Node* activity() { return rooms() ? rooms()->getActivity() : nullptr; }
+    static bool inHouse(int house) {
+        GameScene* host = rooms();
+        return host && !host->isSwitching && GameScene::_houseIndex == house && host->getActivity();
+    }
+    // The room answers touches (its intro and pan are over).
+    static bool roomReady() {
+        auto* router = dynamic_cast<ButtonMediator*>(activity());
+        return router && router->isTouchEnabled;
+    }
+    static UI_duihua* dialogue() {
+        eng::Node* room = activity();
+        return room ? dynamic_cast<UI_duihua*>(room->getChildByTag(UI_duihua::kTag)) : nullptr;
+    }
+    static StartScene* title() {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        return dynamic_cast<StartScene*>(scene->getChildren()[0].get());
+    }
+    static int affection() { return GameData::getInstance()->getYoushanduCount(); }
+
+    // ---- steps -----------------------------------------------------------------------
+    bool check(bool ok, const std::string& what) {
+        std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+        if (!ok) failures_.push_back(what);
+        return ok;
+    }
+    void shot(int house) {
+        std::string path = dir_ + "/house-" + std::to_string(house) + ".png";
+        if (check(eng::saveScreenshot(path), "screenshot " + path)) shot_.insert(house);
+    }
+    std::string music() const { return audio_->music().file; }
+    bool enter(int house, double timeout = 3.0) {
+        bool built = waitFor([house] { return inHouse(house); }, timeout);
+        return check(built, "house " + std::to_string(house) + " built (music: " + music() + ")");
+    }
+    bool ready(int house) {
+        return check(waitFor(roomReady, 8.0), "house " + std::to_string(house) + " answers touches");
+    }
+    void tapNext() {
+        MenuLayer* menu = hud();
+        eng::Sprite* next = menu ? menu->nextButton.get() : nullptr;
+        if (check(next && next->isVisible(), "HUD next arrow shows")) tapNode(next);
+    }
+    // Waits for the dialogue the room has open (or is about to open) to run
+    // to its end, and checks that it raised the meter by two.
+    bool hearDialogue(int script, double timeout) {
+        if (!check(waitFor([] { return dialogue() != nullptr; }, 3.0), "dialogue " + std::to_string(script) + " opens"))
+            return false;
+        check(dialogue()->getScript() == script, "it is dialogue " + std::to_string(script));
+        const int before = affection();
+        bool ended = waitFor([] { return !dialogue() || dialogue()->isFinished(); }, timeout);
+        check(ended, "dialogue " + std::to_string(script) + " plays to its end");
+        return check(affection() == before + 2, "the affection meter rose by two (now " + std::to_string(affection()) + ")");
+    }
+    // Goes on through a room that leaves by its closing dialogue.
+    void leaveByDialogue(int from, int script, int to, double dialogueSeconds) {
+        tapNext();
+        hearDialogue(script, dialogueSeconds + 3);
+        enter(to, 3.0);
+        (void)from;
+    }
+
+    // The room's continuation has run: the puzzle spins, the seesaw shows
+    // its hint, a stand-in recorded the hook.
+    static bool continued(const NeighbourStop& stop) {
+        if (auto* puzzle = dynamic_cast<UI_pintu*>(activity())) return puzzle->isSpinEnabled();
+        if (auto* seesaw = dynamic_cast<UI_qiaoqiaoban*>(activity())) {
+            eng::Node* hint = seesaw->getHintNode();
+            return hint && !hint->getChildren().empty() && hint->getChildren()[0]->isVisible();
+        }
+        auto* room = dynamic_cast<StandInRoom*>(activity());
+        return room && !room->hookCalls.empty() && room->hookCalls.back() == stop.hook;
+    }
+    // Drags every piece until the point above the finger is on its area.
+    void solvePuzzle() {
+        auto* puzzle = dynamic_cast<UI_pintu*>(activity());
+        eng::Node* layout = puzzle ? puzzle->getReaderUINode() : nullptr;
+        eng::Node* scatter = layout ? layout->getChildByName("luanshitou") : nullptr;
+        eng::Node* areas = layout ? layout->getChildByName("pengchudian") : nullptr;
+        if (!check(scatter && areas, "the puzzle has its pieces and areas")) return;
+        std::vector<eng::Ref<eng::Node>> pieces(scatter->getChildren());
+        for (const eng::Ref<eng::Node>& piece : pieces) {
+            const int k = UI_pintu::pieceNumber(piece->getName());
+            if (k == 0 || static_cast<size_t>(k) > areas->getChildrenCount()) continue;
+            headless_.touchBegan(0, centre(piece.get()));
+            headless_.advanceFrames(4);
+            eng::Sprite* icon = puzzle->getDropIcon();
+            eng::Vec2 to = centre(areas->getChildren()[static_cast<size_t>(k - 1)].get());
+            if (icon) to.y -= piece->getContentSize().height * icon->getScaleY();
+            headless_.touchMoved(0, to);
+            headless_.touchEnded(0, to);
+            wait(0.6);
+        }
+        check(puzzle->getPlaced() == UI_pintu::kPieceCount, "all seven stones are in place");
+    }
+    void spinStone() {
+        auto* puzzle = dynamic_cast<UI_pintu*>(activity());
+        if (!puzzle || !puzzle->getStone()) return;
+        const float before = puzzle->getStone()->getRotation();
+        headless_.touchBegan(0, {600, 700});
+        for (int i = 1; i <= 6; ++i) {
+            headless_.stepFrame();
+            headless_.touchMoved(0, {600.0f - 5.0f * static_cast<float>(i), 700.0f - 20.0f * static_cast<float>(i)});
+        }
+        headless_.touchEnded(0, {570, 580});
+        wait(1.0);
+        check(puzzle->getStone()->getRotation() != before, "a swipe spins the stone");
+    }
+    void pushSeesaw() {
+        auto* seesaw = dynamic_cast<UI_qiaoqiaoban*>(activity());
+        if (!seesaw || !seesaw->getSeesaw()) return;
+        const eng::Vec2 plank = seesaw->getSeesaw()->convertToWorldSpace({250, -282});
+        headless_.touchBegan(0, plank);
+        headless_.stepFrame();
+        headless_.touchMoved(0, plank - eng::Vec2(120, 0));
+        headless_.touchEnded(0, plank - eng::Vec2(120, 0));
+        check(seesaw->isRiding(), "a push rides the seesaw");
+        wait(1.5);
+    }
+
+    void titleAndPlay();
+    void homeIntro();
+    void familyTree();
+    void menuColumn();
+    void homeChain();
+    void streetAndNeighbours();
+    void neighbourRoom(const NeighbourStop& stop);
+    void backKeys();
+
+    std::string dir_;
+    RecordingHost host_;
+    ScopedHost installed_{&host_};
+    eng::HeadlessHost headless_;
+    eng::RecordingAudioBackend* audio_ = nullptr;
+    std::vector<std::string> failures_;
+    std::set<int> shot_;
+};
+
+void Tour::titleAndPlay() {
+    check(waitFor([] { return title() != nullptr; }, 1.0), "title shows");
+    bool popped = waitFor(
+        [] {
+            StartScene* t = title();
+            eng::Sprite* b = t ? t->getPlayButton() : nullptr;
+            return b && b->getOpacity() == 255 && b->getScale() >= 1.0f;
+        },
+        10.0);
+    if (!check(popped, "play button pops in")) return;
+    wait(1.0);
+    tapNode(title()->getPlayButton());
+    check(waitFor([] { return rooms() != nullptr; }, 3.0), "play leads into the rooms");
+}
+
+void Tour::homeIntro() {
+    if (!enter(16)) return;
+    check(music() == "zidov_home.mp3", "the home music plays");
+    wait(4.0);  // Zidov and Rozoz are in, the first line shows
+    shot(16);
+    hearDialogue(0, 30.0);
+    enter(15, 2.0);
+}
+
+void Tour::familyTree() {
+    if (!inHouse(15) || !ready(15)) return;
+    auto* tree = dynamic_cast<UI_jiapu*>(activity());
+    if (!check(tree != nullptr, "the family tree is on stage")) return;
+    for (int person : {3, 0}) {
+        eng::Node* portrait = tree->getPortrait(person);
+        if (!check(portrait != nullptr, "portrait " + std::to_string(person) + " exists")) continue;
+        const int voicesBefore = audio_->countCalls(eng::AudioCall::Op::PlayEffect, tree->getVoices()[person]);
+        tapNode(portrait);
+        wait(0.8);
+        check(tree->isWindowOpen() && tree->getCurrent() == person, "portrait " + std::to_string(person) + " opens its window");
+        check(audio_->countCalls(eng::AudioCall::Op::PlayEffect, tree->getVoices()[person]) == voicesBefore + 1,
+              "and plays " + tree->getVoices()[person]);
+        if (person == 3) shot(15);
+        tap({384, 200});
+        wait(0.8);
+        check(!tree->isWindowOpen(), "a tap closes it");
+    }
+}
+
+void Tour::menuColumn() {
+    MenuLayer* menu = hud();
+    if (!menu || !roomReady()) return;
+    for (bool expectOn : {false, true}) {
+        tapNode(menu->menuToggle.get());
+        wait(0.7);
+        if (!check(menu->isUnfolded(), "the menu column unfolds")) return;
+        tapNode(menu->soundItem.get());
+        wait(0.5);
+        check(StartScene::isSound == expectOn &&
+                  eng::AudioEngine::getInstance()->getEffectsVolume() == (expectOn ? 1.0f : 0.0f),
+              std::string("the sound item turns the sound ") + (expectOn ? "on" : "off"));
+    }
+    tapNode(menu->menuToggle.get());
+    wait(0.7);
+    check(menu->isUnfolded(), "the column unfolds again");
+    tapNode(menu->closeToggle.get());
+    wait(0.5);
+    check(!menu->isUnfolded(), "the close toggle folds it");
+}
+
+void Tour::homeChain() {
+    tapNext();
+    if (!enter(4)) return;
+    wait(4.0);  // the spa's opening dialogue shows its first line
+    shot(4);
+    hearDialogue(2, 12.0);
+    if (!ready(4)) return;
+    leaveByDialogue(4, 3, 3, 8.0);
+    if (!inHouse(3) || !ready(3)) return;
+    shot(3);
+    leaveByDialogue(3, 4, 5, 20.5);
+    if (!inHouse(5) || !ready(5)) return;
+    shot(5);
+    leaveByDialogue(5, 5, 8, 20.0);
+    if (!inHouse(8) || !ready(8)) return;
+    shot(8);
+    tapNext();
+    enter(1);
+}
+
+void Tour::neighbourRoom(const NeighbourStop& stop) {
+    if (!enter(stop.house)) return;
+    if (stop.leavesByItself) {
+        wait(3.0);  // the butler is in and speaks
+        shot(stop.house);
+        check(waitFor([] { return inHouse(1); }, 13.0), "the hall sends the player back to the street");
+        return;
+    }
+    wait(3.0);  // the room's dialogue shows its first line
+    shot(stop.house);
+    if (UI_duihua* d = dialogue()) hearDialogue(d->getScript(), 30.0);
+    if (stop.house == 9) {
+        waitFor([] { return !dialogue(); }, 2.0);
+        solvePuzzle();
+        hearDialogue(11, 10.0);
+    }
+    wait(1.0);  // the continuation
+    check(continued(stop), std::string("the continuation calls ") + stop.hook);
+    if (!ready(stop.house)) return;
+    if (stop.house == 9) spinStone();
+    if (stop.house == 17) pushSeesaw();
+    tapNext();
+    enter(1);
+}
+
+void Tour::streetAndNeighbours() {
+    if (!inHouse(1) || !ready(1)) return;
+    check(music() == "rozez_idavezuvStreet.mp3", "the street music plays");
+    auto* street = dynamic_cast<StandInStreet*>(activity());
+    if (!check(street != nullptr, "the street is on stage")) return;
+    waitFor([street] { return !street->isRevealing(); }, 2.0);
+    wait(0.6);  // the revealed house's cover fades
+    shot(1);
+    // The first door as a player taps it: the street draws the room.
+    tapNode(street->getHouseArea(1));
+    bool left = waitFor([] { return GameScene::_houseIndex != 1; }, 1.0);
+    if (check(left, "a tap on the first neighbour's door leads in")) {
+        int drawn = GameScene::_houseIndex;
+        enter(drawn);
+        check(drawn == 12 || drawn == 11 || drawn == 7, "into one of the first neighbour's rooms");
+        // Back out at once: the room is visited in full below.
+        waitFor(roomReady, 4.0);
+        if (drawn == 12) {
+            tapNext();
+        } else {
+            waitFor([] { return !dialogue(); }, 20.0);
+            waitFor(roomReady, 4.0);
+            tapNext();
+        }
+        enter(1);
+        waitFor(roomReady, 2.0);
+    }
+    // Every neighbour room in turn, as the street's draw would send the
+    // player (the second and third houses open only with more affection).
+    for (const NeighbourStop& stop : kNeighbourStops) {
+        if (!inHouse(1)) enter(1, 16.0);
+        waitFor(roomReady, 2.0);
+        UpdateLayer::setLoading(stop.house, 0);
+        neighbourRoom(stop);
+    }
+}
+
+void Tour::backKeys() {
+    if (!inHouse(1)) enter(1, 16.0);
+    waitFor(roomReady, 2.0);
+    pressBack();
+    if (!enter(15, 2.0) || !ready(15)) return;
+    pressBack();
+    check(waitFor([] { return title() != nullptr; }, 2.0), "the back key in the family tree returns to the title");
+}
+
+int Tour::run() {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    if (ec) {
+        std::printf("lumora: cannot make %s: %s\n", dir_.c_str(), ec.message().c_str());
+        std::printf("missing assets: %zu\n", eng::missingAssetCount());
+        return 2;
+    }
+    std::unique_ptr<GameApplication> app(GameApplication::createFromHost());
+    app->applicationDidFinishLaunching();
+    titleAndPlay();
+    homeIntro();
+    familyTree();
+    menuColumn();
+    homeChain();
+    streetAndNeighbours();
+    backKeys();
+
+    std::printf("houses shot: %zu of 16\n", shot_.size());
+    if (shot_.size() != 16) failures_.push_back("a house without a screenshot");
+    std::printf("steps failed: %zu\n", failures_.size());
+    for (const eng::MissingAsset& miss : eng::missingAssets())
+        std::printf("missing %s \"%s\" (%s)\n", eng::assetKindName(miss.kind), miss.name.c_str(), miss.context.c_str());
+    const size_t missing = eng::missingAssetCount();
+    std::printf("missing assets: %zu\n", missing);
+    eng::Director::getInstance()->reset();
+    return failures_.empty() && missing == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int runTour(const std::string& dir, const eng::Size& window) {
+    Tour tour(dir, window);
+    return tour.run();
+}
