@@ -40,6 +40,7 @@ TEST_F(BackgroundOverlayTest, EachHouseGetsItsLayouts) {
             EXPECT_EQ(main->isVisible(), c.mainShown);
             // "bottom" keeps the canvas's middle at 512 scaled; "center" at the window's middle.
             float y = std::string(c.main) == "bottom" ? 512 * main->getScaleY() : 512;
+            if (c.house == 3) y -= 17 * main->getScaleY();  // the makeup table lowers its face
             EXPECT_FLOAT_EQ(main->getPositionY(), y);
         }
         EXPECT_EQ(overlay->getSecondNode() != nullptr, c.second);

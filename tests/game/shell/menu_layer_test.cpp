@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "game/shell/rooms_fixture.h"
+#include "makeover/MakeUpMediator.h"
 #include "neighborhood/StandInRoom.h"
 
 namespace {
@@ -272,6 +273,8 @@ TEST_F(MenuLayerTest, ThePreviousArrowWalksBack) {
         start(16);
         play.advance(0.1);
         switchTo(c.from);
+        // The makeup table lets no touch through, to the HUD neither, until its intro has ended.
+        waitFor([] { return router()->isActivityReady(); }, 2.0);
         enableTouches();
         hud()->prevButton->setVisible(true);
         tapNode(hud()->prevButton.get());
@@ -331,10 +334,15 @@ TEST_F(MenuLayerTest, TheHomeRoomsLeaveThroughTheirClosingDialogue) {
         SCOPED_TRACE(c.house);
         GameData::getInstance()->setIsMaskDuihua(true);  // the spa without its opening dialogue
         startIn(c.house);
+        waitFor([] { return router()->isActivityReady(); }, 2.0);
         tapNode(hud()->nextButton.get());
-        auto* room = dynamic_cast<StandInRoom*>(activity());
-        ASSERT_NE(room, nullptr);
-        EXPECT_EQ(room->hookCalls.back(), c.hook);
+        if (auto* table = dynamic_cast<MakeUpMediator*>(activity())) {
+            EXPECT_TRUE(table->isExitStarted()) << c.hook;
+        } else {
+            auto* room = dynamic_cast<StandInRoom*>(activity());
+            ASSERT_NE(room, nullptr);
+            EXPECT_EQ(room->hookCalls.back(), c.hook);
+        }
         ASSERT_NE(dialogue(), nullptr);
         EXPECT_EQ(dialogue()->getScript(), c.script);
         EXPECT_FALSE(host()->isSwitching) << "the dialogue's continuation switches";

@@ -9,6 +9,7 @@
 #include "engine/skeleton/skeleton_node.h"
 #include "framework/GameEffectLayer.h"
 #include "game/shell/rooms_fixture.h"
+#include "makeover/MakeUpMediator.h"
 #include "neighborhood/StandInRoom.h"
 #include "neighborhood/StandInStreet.h"
 #include "neighborhood/UI_chushi.h"
@@ -141,6 +142,7 @@ TEST_F(RoomHostTest, TheRoomsActivitiesAreTheirClasses) {
     };
     const Case cases[] = {
         {16, [](eng::Node* n) { return dynamic_cast<UI_chushi*>(n) != nullptr; }},
+        {3, [](eng::Node* n) { return dynamic_cast<MakeUpMediator*>(n) != nullptr; }},
         {15, [](eng::Node* n) { return dynamic_cast<UI_jiapu*>(n) != nullptr; }},
         {12, [](eng::Node* n) { return dynamic_cast<UI_guanjia*>(n) != nullptr; }},
         {14, [](eng::Node* n) { return dynamic_cast<UI_guanjia*>(n) != nullptr; }},
@@ -216,6 +218,8 @@ TEST_F(RoomHostTest, TheHomeDecorationsComeOnlyWithTheFirstRoomsAndOnce) {
 TEST_F(RoomHostTest, TheWardrobeDoorClosesOnTheWayFromTheMakeupTableAndGoesOtherwise) {
     provideSkeleton("test_door", {"kaimen", "guanmen", "daiji"});
     auto addDoor = [] {
+        // In place of the one the makeup table puts there itself.
+        background()->removeChildByTag(199);
         auto* door = eng::SkeletonNode::createWithFile("test_door.json", "test_door.atlas");
         background()->addChild(door, 0, 199);
         background()->addChild(eng::Node::create(), 0, 99);
