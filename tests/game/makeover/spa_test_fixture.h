@@ -2,6 +2,9 @@
 // the content pack, the table's pages turned by swipes on the desk, tools
 // lifted by holding a finger on them and moved over the face.
 //
+// Every test also checks that the pack had every file, node, animation and
+// skin the room asked for while it played.
+//
 // The room starts as on a second visit (its opening dialogue already seen),
 // so the table is ready about 4.5 s in; a test that wants the first visit
 // calls startRoom(false) itself.
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/asset_misses.h"
 #include "engine/core/file_utils.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
@@ -32,9 +36,16 @@ protected:
         ASSERT_TRUE(pack && *pack) << "LUMORA_CONTENT names no pack (ctest sets it to build/content)";
         saved_ = eng::FileUtils::getSearchPaths();
         eng::FileUtils::setSearchPaths({pack});
+        eng::clearMissingAssets();
         if (autoStart_) startRoom(true);
     }
-    void TearDown() override { eng::FileUtils::setSearchPaths(saved_); }
+    // Whatever a test played, the pack had everything the room asked for.
+    void TearDown() override {
+        std::string misses;
+        for (const eng::MissingAsset& m : eng::missingAssets()) misses += m.name + " (" + m.context + ")\n";
+        EXPECT_EQ(eng::missingAssetCount(), 0u) << "missing in the pack:\n" << misses;
+        eng::FileUtils::setSearchPaths(saved_);
+    }
 
     // Builds the spa; `seenOpening` says whether this launch has shown its
     // opening dialogue. With it seen, waits until the table takes touches.
