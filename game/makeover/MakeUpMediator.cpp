@@ -34,10 +34,12 @@ constexpr float kSkeletonDrop = 17.0f;   // both page skeletons' holders sit thi
 constexpr float kTableDrop = 512.0f;     // the table starts this far down and rises in
 constexpr float kPanWidth = 1550.0f;     // the background's travel over all pages
 constexpr float kFrontLayerStep = 60.0f; // the front layer's travel per page
+// The tilts the tips were tuned with (the brow brush's pair is not quite
+// the other tools' sine of 60 degrees).
 constexpr float kSin45 = 0.70710677f;
-constexpr float kSin60 = 0.86602545f;
-constexpr float kCos60 = 0.49999997f;
-constexpr float kLipSin = 0.8660254f;
+constexpr float kBrowSin = 0.86602545f;
+constexpr float kBrowCos = 0.49999997f;
+constexpr float kSin60 = 0.8660254f;
 
 bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 
@@ -402,8 +404,8 @@ void MakeUpMediator::toolsFuncYanmei(eng::Touch* touch) {
 void MakeUpMediator::toolsFuncJiemao(eng::Touch* touch) {
     Icon i;
     if (!iconOf(this, touch, i)) return;
-    paintTip("brow_kongbai", {i.touch.x - (i.length * kSin60 * i.scale.x - 10 * i.k),
-                              i.touch.y + (i.length * kCos60 * i.scale.y - 5 * i.k)});
+    paintTip("brow_kongbai", {i.touch.x - (i.length * kBrowSin * i.scale.x - 10 * i.k),
+                              i.touch.y + (i.length * kBrowCos * i.scale.y - 5 * i.k)});
 }
 
 void MakeUpMediator::toolsFuncYanying(eng::Touch* touch) {
@@ -420,7 +422,7 @@ void MakeUpMediator::toolsFuncSaihong(eng::Touch* touch) {
     // The big brushes (6 and up) are held by their tip.
     if (numberAfter(target->getName(), "blush_brush") <= 5)
         paintTip("blush_kongbai", {i.touch.x - (i.length * 0.5f * i.scale.x - 5 * i.g),
-                                   i.touch.y + (i.length * kLipSin * i.scale.y - 20 * i.g)});
+                                   i.touch.y + (i.length * kSin60 * i.scale.y - 20 * i.g)});
     else
         paintTip("blush_kongbai", {i.touch.x - i.length * 0.5f * i.scale.x, i.touch.y + i.h * i.ay * i.scale.y});
 }
@@ -428,7 +430,7 @@ void MakeUpMediator::toolsFuncSaihong(eng::Touch* touch) {
 void MakeUpMediator::toolsFuncChuncai(eng::Touch* touch) {
     Icon i;
     if (!iconOf(this, touch, i)) return;
-    paintTip("mouth_kongbai", {i.touch.x - i.length * 0.5f * i.scale.x, i.touch.y + i.length * kLipSin * i.scale.y});
+    paintTip("mouth_kongbai", {i.touch.x - i.length * 0.5f * i.scale.x, i.touch.y + i.length * kSin60 * i.scale.y});
 }
 
 // ---- taps ------------------------------------------------------------------------

@@ -139,7 +139,7 @@ TEST_F(MakeUpRoom, ABottleTapMakesItsOwnPencilHop) {
     }
 }
 
-TEST_F(MakeUpRoom, TheSpaToolsNamesOpenTheEyesAndStopTheLoop) {
+TEST_F(MakeUpRoom, TheSpaToolNamesOpenTheEyesAndStopTheLoop) {
     MakeUpMediator* r = enter();
     ASSERT_NE(r, nullptr);
     GameMain* overlay = GameMain::gameMainInstance.get();
