@@ -5,6 +5,7 @@
 
 #include "bridge/ADManager.h"
 #include "dialogue/UI_duihua.h"
+#include "dressup/ListMediator.h"
 #include "engine/actions/actions.h"
 #include "engine/core/asset_misses.h"
 #include "engine/core/log.h"
@@ -145,13 +146,12 @@ GameBGLayer* background() {
     return host ? host->getBackground() : nullptr;
 }
 
-// The list is still sliding when it or one of its parts runs an action.
-bool isBusy(eng::Node* node) {
-    if (!node) return false;
-    if (node->getNumberOfRunningActions() > 0) return true;
-    for (const eng::Ref<eng::Node>& child : node->getChildren())
-        if (child->getNumberOfRunningActions() > 0) return true;
-    return false;
+// The list (tag 100 in the list area) is still sliding: its table view's
+// container runs an action.
+bool isSliding(eng::Node* list) {
+    auto* items = dynamic_cast<ListMediator*>(list);
+    eng::Node* container = items && items->tableView ? items->tableView->getContainer() : nullptr;
+    return container && container->getNumberOfRunningActions() > 0;
 }
 
 }  // namespace
@@ -671,11 +671,12 @@ void MakeUpMediator::initListContent(int type) {
     data->listRewardSprites.clear();
     eng::Node* area = listArea.get();
     eng::Node* oldList = area ? area->getChildByTag(kListTag) : nullptr;
-    if (isBusy(oldList)) return;  // not rebuilt while it still slides
+    if (isSliding(oldList)) return;  // not rebuilt while it still slides
     GameSoundManager::getInstance()->playEffect("jump.mp3");
     _curListType = static_cast<unsigned>(type);
-    // TODO: build the item list of `type` (icons, badges, the slide to its
-    // start) once the scrolling list widget exists; the rack opens empty.
+    // TODO: build the item list of `type` here (its icons and badges, the
+    // ListMediator with tag 100, the slide from its end to its start); until
+    // then the rack opens empty.
     if (oldList) oldList->removeFromParent();
     jiaziMoveIn();
 }
@@ -735,7 +736,7 @@ bool MakeUpMediator::jiaziMoveOut(eng::Touch* touch) {
 
 bool MakeUpMediator::judgeListMove() {
     eng::Node* area = listArea.get();
-    if (area && isBusy(area->getChildByTag(kListTag))) return true;
+    if (area && isSliding(area->getChildByTag(kListTag))) return true;
     eng::Node* rack = sidePanel.get();
     return rack && rack->getNumberOfRunningActions() > 0;
 }
