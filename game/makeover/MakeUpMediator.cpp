@@ -5,6 +5,7 @@
 
 #include "bridge/ADManager.h"
 #include "dialogue/UI_duihua.h"
+#include "dressup/ListMediator.h"
 #include "engine/actions/actions.h"
 #include "engine/core/asset_misses.h"
 #include "engine/core/log.h"
@@ -34,10 +35,12 @@ constexpr float kSkeletonDrop = 17.0f;   // both page skeletons' holders sit thi
 constexpr float kTableDrop = 512.0f;     // the table starts this far down and rises in
 constexpr float kPanWidth = 1550.0f;     // the background's travel over all pages
 constexpr float kFrontLayerStep = 60.0f; // the front layer's travel per page
+// The tilts the tips were tuned with (the brow brush's pair is not quite
+// the other tools' sine of 60 degrees).
 constexpr float kSin45 = 0.70710677f;
-constexpr float kSin60 = 0.86602545f;
-constexpr float kCos60 = 0.49999997f;
-constexpr float kLipSin = 0.8660254f;
+constexpr float kBrowSin = 0.86602545f;
+constexpr float kBrowCos = 0.49999997f;
+constexpr float kSin60 = 0.8660254f;
 
 bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 
@@ -143,13 +146,12 @@ GameBGLayer* background() {
     return host ? host->getBackground() : nullptr;
 }
 
-// The list is still sliding when it or one of its parts runs an action.
-bool isBusy(eng::Node* node) {
-    if (!node) return false;
-    if (node->getNumberOfRunningActions() > 0) return true;
-    for (const eng::Ref<eng::Node>& child : node->getChildren())
-        if (child->getNumberOfRunningActions() > 0) return true;
-    return false;
+// The list (tag 100 in the list area) is still sliding: its table view's
+// container runs an action.
+bool isSliding(eng::Node* list) {
+    auto* items = dynamic_cast<ListMediator*>(list);
+    eng::Node* container = items && items->tableView ? items->tableView->getContainer() : nullptr;
+    return container && container->getNumberOfRunningActions() > 0;
 }
 
 }  // namespace
@@ -402,8 +404,8 @@ void MakeUpMediator::toolsFuncYanmei(eng::Touch* touch) {
 void MakeUpMediator::toolsFuncJiemao(eng::Touch* touch) {
     Icon i;
     if (!iconOf(this, touch, i)) return;
-    paintTip("brow_kongbai", {i.touch.x - (i.length * kSin60 * i.scale.x - 10 * i.k),
-                              i.touch.y + (i.length * kCos60 * i.scale.y - 5 * i.k)});
+    paintTip("brow_kongbai", {i.touch.x - (i.length * kBrowSin * i.scale.x - 10 * i.k),
+                              i.touch.y + (i.length * kBrowCos * i.scale.y - 5 * i.k)});
 }
 
 void MakeUpMediator::toolsFuncYanying(eng::Touch* touch) {
@@ -420,7 +422,7 @@ void MakeUpMediator::toolsFuncSaihong(eng::Touch* touch) {
     // The big brushes (6 and up) are held by their tip.
     if (numberAfter(target->getName(), "blush_brush") <= 5)
         paintTip("blush_kongbai", {i.touch.x - (i.length * 0.5f * i.scale.x - 5 * i.g),
-                                   i.touch.y + (i.length * kLipSin * i.scale.y - 20 * i.g)});
+                                   i.touch.y + (i.length * kSin60 * i.scale.y - 20 * i.g)});
     else
         paintTip("blush_kongbai", {i.touch.x - i.length * 0.5f * i.scale.x, i.touch.y + i.h * i.ay * i.scale.y});
 }
@@ -428,7 +430,7 @@ void MakeUpMediator::toolsFuncSaihong(eng::Touch* touch) {
 void MakeUpMediator::toolsFuncChuncai(eng::Touch* touch) {
     Icon i;
     if (!iconOf(this, touch, i)) return;
-    paintTip("mouth_kongbai", {i.touch.x - i.length * 0.5f * i.scale.x, i.touch.y + i.length * kLipSin * i.scale.y});
+    paintTip("mouth_kongbai", {i.touch.x - i.length * 0.5f * i.scale.x, i.touch.y + i.length * kSin60 * i.scale.y});
 }
 
 // ---- taps ------------------------------------------------------------------------
@@ -669,11 +671,12 @@ void MakeUpMediator::initListContent(int type) {
     data->listRewardSprites.clear();
     eng::Node* area = listArea.get();
     eng::Node* oldList = area ? area->getChildByTag(kListTag) : nullptr;
-    if (isBusy(oldList)) return;  // not rebuilt while it still slides
+    if (isSliding(oldList)) return;  // not rebuilt while it still slides
     GameSoundManager::getInstance()->playEffect("jump.mp3");
     _curListType = static_cast<unsigned>(type);
-    // TODO: build the item list of `type` (icons, badges, the slide to its
-    // start) once the scrolling list widget exists; the rack opens empty.
+    // TODO: build the item list of `type` here (its icons and badges, the
+    // ListMediator with tag 100, the slide from its end to its start); until
+    // then the rack opens empty.
     if (oldList) oldList->removeFromParent();
     jiaziMoveIn();
 }
@@ -733,7 +736,7 @@ bool MakeUpMediator::jiaziMoveOut(eng::Touch* touch) {
 
 bool MakeUpMediator::judgeListMove() {
     eng::Node* area = listArea.get();
-    if (area && isBusy(area->getChildByTag(kListTag))) return true;
+    if (area && isSliding(area->getChildByTag(kListTag))) return true;
     eng::Node* rack = sidePanel.get();
     return rack && rack->getNumberOfRunningActions() > 0;
 }

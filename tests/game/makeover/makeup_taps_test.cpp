@@ -3,6 +3,8 @@
 // follows the pages.
 #include <algorithm>
 
+#include "dressup/ListMediator.h"
+#include "engine/actions/actions.h"
 #include "framework/GameSoundManager.h"
 #include "game/makeover/makeup_room.h"
 #include "shell/GameMain.h"
@@ -63,6 +65,30 @@ TEST_F(MakeUpRoom, WithTheRackOpenAnotherBoxSwitchesTheListAndItsOwnBoxClosesIt)
     play.advance(0.3);
     EXPECT_FALSE(r->panelShown);
     EXPECT_FALSE(r->sidePanel.get()->isVisible());
+}
+
+TEST_F(MakeUpRoom, WhileTheListSlidesTouchesAreTakenAndNoListIsRebuilt) {
+    MakeUpMediator* r = enter();
+    ASSERT_NE(r, nullptr);
+    r->initListContent(0);
+    play.advance(0.5);
+    ListMediator* list = ListMediator::create();
+    list->setListView({}, true, r->listArea.get()->getContentSize(), false);
+    r->listArea.get()->addChild(list, 0, MakeUpMediator::kListTag);
+    list->tableView->getContainer()->runAction(eng::MoveBy::create(0.5f, {0, 100}));
+
+    eng::Ref<eng::Touch> touch(eng::Touch::create(0, {100, 600}));
+    EXPECT_TRUE(r->judgeListMove());
+    EXPECT_TRUE(r->onTouchBeganVirtual(touch.get()));
+    r->initListContent(3);
+    EXPECT_EQ(DropMediator::_curListType, 0u);
+    EXPECT_EQ(r->listArea.get()->getChildByTag(MakeUpMediator::kListTag), list);
+
+    play.advance(0.6);  // the slide is over
+    EXPECT_FALSE(r->judgeListMove());
+    r->initListContent(3);
+    EXPECT_EQ(DropMediator::_curListType, 3u);
+    EXPECT_EQ(r->listArea.get()->getChildByTag(MakeUpMediator::kListTag), nullptr) << "the old list goes";
 }
 
 // touchEndFunc's own swipe rule: a drift of 50 or more along x is a swipe.
@@ -139,7 +165,7 @@ TEST_F(MakeUpRoom, ABottleTapMakesItsOwnPencilHop) {
     }
 }
 
-TEST_F(MakeUpRoom, TheSpaToolsNamesOpenTheEyesAndStopTheLoop) {
+TEST_F(MakeUpRoom, TheSpaToolNamesOpenTheEyesAndStopTheLoop) {
     MakeUpMediator* r = enter();
     ASSERT_NE(r, nullptr);
     GameMain* overlay = GameMain::gameMainInstance.get();
