@@ -41,6 +41,7 @@ TEST_F(BackgroundOverlayTest, EachHouseGetsItsLayouts) {
             // "bottom" keeps the canvas's middle at 512 scaled; "center" at the window's middle.
             float y = std::string(c.main) == "bottom" ? 512 * main->getScaleY() : 512;
             if (c.house == 3) y -= 17 * main->getScaleY();  // the makeup table lowers its face
+            if (c.house == 4) y -= 34 * main->getScaleY();  // the spa, once per page skeleton
             EXPECT_FLOAT_EQ(main->getPositionY(), y);
         }
         EXPECT_EQ(overlay->getSecondNode() != nullptr, c.second);

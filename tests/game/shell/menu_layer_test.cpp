@@ -7,6 +7,7 @@
 #include "engine/audio/audio_engine.h"
 #include "game/shell/rooms_fixture.h"
 #include "makeover/MakeUpMediator.h"
+#include "makeover/MaskMediator.h"
 #include "neighborhood/StandInRoom.h"
 
 namespace {
@@ -338,6 +339,8 @@ TEST_F(MenuLayerTest, TheHomeRoomsLeaveThroughTheirClosingDialogue) {
         tapNode(hud()->nextButton.get());
         if (auto* table = dynamic_cast<MakeUpMediator*>(activity())) {
             EXPECT_TRUE(table->isExitStarted()) << c.hook;
+        } else if (dynamic_cast<MaskMediator*>(activity())) {
+            // The spa answers with its closing dialogue (checked below).
         } else {
             auto* room = dynamic_cast<StandInRoom*>(activity());
             ASSERT_NE(room, nullptr);
