@@ -49,7 +49,8 @@ int usage(FILE* out) {
                  "  --seconds N    virtual seconds of a headless run (default 5)\n"
                  "  --play         in a headless run, tap the title's play button once it has popped in\n"
                  "  --tour DIR     with --headless: walk every house, write DIR/house-<houseType>.png for each\n"
-                 "                 and end with \"missing assets: N\" (exit 0 only when N is 0)\n");
+                 "                 and end with \"missing assets: N\" (exit 0 only when N is 0);\n"
+                 "                 --size WxH after --headless sets its window (default 768x1024)\n");
 #ifdef LUMORA_DESKTOP_AVAILABLE
     std::fprintf(out, "%s", eng::desktopOptionsHelp());
 #endif
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     bool pressPlay = false;
     std::string tourDir;
+    eng::Size tourWindow{768, 1024};
     double seconds = 5;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--headless")) {
@@ -161,6 +163,12 @@ int main(int argc, char** argv) {
             if (*end || !(seconds >= 0)) return usage(stderr);
         } else if (!std::strcmp(argv[i], "--tour") && i + 1 < argc) {
             tourDir = argv[++i];
+        } else if (headless && !std::strcmp(argv[i], "--size") && i + 1 < argc) {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192)
+                return usage(stderr);
+            tourWindow = eng::Size(static_cast<float>(w), static_cast<float>(h));
         } else if (!std::strcmp(argv[i], "--play")) {
             pressPlay = true;
         } else if (!std::strcmp(argv[i], "--help")) {
@@ -169,7 +177,7 @@ int main(int argc, char** argv) {
         // Anything else may be a desktop option; the desktop parser decides.
     }
     addContentSearchPath();
-    if (headless && !tourDir.empty()) return runTour(tourDir);
+    if (headless && !tourDir.empty()) return runTour(tourDir, tourWindow);
     if (headless) return runHeadless(seconds, pressPlay);
 #ifdef LUMORA_DESKTOP_AVAILABLE
     return runDesktop(argc, argv);

@@ -20,10 +20,13 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "framework/ButtonMediator.h"
+#include "framework/SpineNode.h"
 #include "headless/headless_host.h"
 #include "neighborhood/StandInRoom.h"
 #include "neighborhood/StandInStreet.h"
 #include "neighborhood/UI_jiapu.h"
+#include "neighborhood/UI_pintu.h"
+#include "neighborhood/UI_qiaoqiaoban.h"
 #include "shell/GameApplication.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
@@ -49,7 +52,7 @@ constexpr NeighbourStop kNeighbourStops[] = {
 
 class Tour {
 public:
-    explicit Tour(std::string dir) : dir_(std::move(dir)) {
+    Tour(std::string dir, const eng::Size& window) : dir_(std::move(dir)), headless_(eng::HeadlessConfig{window}) {
         auto backend = std::make_unique<eng::RecordingAudioBackend>();
         audio_ = backend.get();
         eng::AudioEngine::getInstance()->setBackend(std::move(backend));
@@ -153,6 +156,64 @@ private:
         hearDialogue(script, dialogueSeconds + 3);
         enter(to, 3.0);
         (void)from;
+    }
+
+    // The room's continuation has run: the puzzle spins, the seesaw shows
+    // its hint, a stand-in recorded the hook.
+    static bool continued(const NeighbourStop& stop) {
+        if (auto* puzzle = dynamic_cast<UI_pintu*>(activity())) return puzzle->isSpinEnabled();
+        if (auto* seesaw = dynamic_cast<UI_qiaoqiaoban*>(activity())) {
+            eng::Node* hint = seesaw->getHintNode();
+            return hint && !hint->getChildren().empty() && hint->getChildren()[0]->isVisible();
+        }
+        auto* room = dynamic_cast<StandInRoom*>(activity());
+        return room && !room->hookCalls.empty() && room->hookCalls.back() == stop.hook;
+    }
+    // Drags every piece until the point above the finger is on its area.
+    void solvePuzzle() {
+        auto* puzzle = dynamic_cast<UI_pintu*>(activity());
+        eng::Node* layout = puzzle ? puzzle->getReaderUINode() : nullptr;
+        eng::Node* scatter = layout ? layout->getChildByName("luanshitou") : nullptr;
+        eng::Node* areas = layout ? layout->getChildByName("pengchudian") : nullptr;
+        if (!check(scatter && areas, "the puzzle has its pieces and areas")) return;
+        std::vector<eng::Ref<eng::Node>> pieces(scatter->getChildren());
+        for (const eng::Ref<eng::Node>& piece : pieces) {
+            const int k = UI_pintu::pieceNumber(piece->getName());
+            if (k == 0 || static_cast<size_t>(k) > areas->getChildrenCount()) continue;
+            headless_.touchBegan(0, centre(piece.get()));
+            headless_.advanceFrames(4);
+            eng::Sprite* icon = puzzle->getDropIcon();
+            eng::Vec2 to = centre(areas->getChildren()[static_cast<size_t>(k - 1)].get());
+            if (icon) to.y -= piece->getContentSize().height * icon->getScaleY();
+            headless_.touchMoved(0, to);
+            headless_.touchEnded(0, to);
+            wait(0.6);
+        }
+        check(puzzle->getPlaced() == UI_pintu::kPieceCount, "all seven stones are in place");
+    }
+    void spinStone() {
+        auto* puzzle = dynamic_cast<UI_pintu*>(activity());
+        if (!puzzle || !puzzle->getStone()) return;
+        const float before = puzzle->getStone()->getRotation();
+        headless_.touchBegan(0, {600, 700});
+        for (int i = 1; i <= 6; ++i) {
+            headless_.stepFrame();
+            headless_.touchMoved(0, {600.0f - 5.0f * static_cast<float>(i), 700.0f - 20.0f * static_cast<float>(i)});
+        }
+        headless_.touchEnded(0, {570, 580});
+        wait(1.0);
+        check(puzzle->getStone()->getRotation() != before, "a swipe spins the stone");
+    }
+    void pushSeesaw() {
+        auto* seesaw = dynamic_cast<UI_qiaoqiaoban*>(activity());
+        if (!seesaw || !seesaw->getSeesaw()) return;
+        const eng::Vec2 plank = seesaw->getSeesaw()->convertToWorldSpace({250, -282});
+        headless_.touchBegan(0, plank);
+        headless_.stepFrame();
+        headless_.touchMoved(0, plank - eng::Vec2(120, 0));
+        headless_.touchEnded(0, plank - eng::Vec2(120, 0));
+        check(seesaw->isRiding(), "a push rides the seesaw");
+        wait(1.5);
     }
 
     void titleAndPlay();
@@ -270,16 +331,15 @@ void Tour::neighbourRoom(const NeighbourStop& stop) {
     shot(stop.house);
     if (UI_duihua* d = dialogue()) hearDialogue(d->getScript(), 30.0);
     if (stop.house == 9) {
-        // The stand-in puzzle is solved by a tap.
         waitFor([] { return !dialogue(); }, 2.0);
-        tap({384, 300});
+        solvePuzzle();
         hearDialogue(11, 10.0);
     }
     wait(1.0);  // the continuation
-    auto* room = dynamic_cast<StandInRoom*>(activity());
-    bool hooked = room && !room->hookCalls.empty() && room->hookCalls.back() == stop.hook;
-    check(hooked, std::string("the continuation calls ") + stop.hook);
+    check(continued(stop), std::string("the continuation calls ") + stop.hook);
     if (!ready(stop.house)) return;
+    if (stop.house == 9) spinStone();
+    if (stop.house == 17) pushSeesaw();
     tapNext();
     enter(1);
 }
@@ -361,7 +421,7 @@ int Tour::run() {
 
 }  // namespace
 
-int runTour(const std::string& dir) {
-    Tour tour(dir);
+int runTour(const std::string& dir, const eng::Size& window) {
+    Tour tour(dir, window);
     return tour.run();
 }

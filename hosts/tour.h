@@ -1,7 +1,7 @@
 // The headless tour: plays the game as a new player would, on the virtual
 // clock, and writes one screenshot per house.
 //
-//   lumora --headless --tour DIR
+//   lumora --headless --tour DIR [--size WxH]
 //
 // Title, play, the home intro with dialogue 0, the family tree (a portrait
 // opened and closed), the menu column (sound off and on, folded), the home
@@ -18,4 +18,7 @@
 
 #include <string>
 
-int runTour(const std::string& dir);
+#include "engine/core/geometry.h"
+
+// `window`: the window in points (768 x 1024 unless the caller says).
+int runTour(const std::string& dir, const eng::Size& window = {768, 1024});

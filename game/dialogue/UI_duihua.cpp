@@ -104,7 +104,8 @@ UI_duihua* UI_duihua::create() {
 
 UI_duihua* UI_duihua::createDuihuaNode(eng::Node* parent, int script) {
     ENG_FAIL_IF(!parent, nullptr, "no parent for dialogue %d", script);
-    ENG_FAIL_IF(!findDuihuaScript(script), nullptr, "dialogue %d not opened", script);
+    ENG_FAIL_IF(script < 0 || script >= kDuihuaScriptCount, nullptr, "dialogue script %d does not exist (0..11)",
+                script);
     duihuaType = script;
     UI_duihua* layer = create();
     if (!layer) return nullptr;

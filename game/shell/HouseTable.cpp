@@ -2,11 +2,15 @@
 
 #include <iterator>
 
+#include "makeover/MakeUpMediator.h"
+#include "makeover/MaskMediator.h"
 #include "neighborhood/StandInRoom.h"
 #include "neighborhood/StandInStreet.h"
 #include "neighborhood/UI_chushi.h"
 #include "neighborhood/UI_guanjia.h"
 #include "neighborhood/UI_jiapu.h"
+#include "neighborhood/UI_pintu.h"
+#include "neighborhood/UI_qiaoqiaoban.h"
 
 namespace {
 
@@ -23,13 +27,13 @@ using O = OverlayHandOver;
 const HouseDef kHouses[] = {
     // house activity                          factory                 pages overlay     music                         banner cb     admob  later
     {1, "StreetMediator (stand-in)", StandInStreet::createActivity, 0, O::None, "rozez_idavezuvStreet.mp3", true, 1, false, kNone},
-    {3, "MakeUpMediator (stand-in)", StandInRoom::createActivity, 10, O::PlayerNode, nullptr, true, 2, false, kNone},
-    {4, "MaskMediator (stand-in)", StandInRoom::createActivity, 6, O::PlayerNode, nullptr, true, kNone, false, kNone},
+    {3, "MakeUpMediator", MakeUpMediator::createActivity, 10, O::PlayerNode, nullptr, true, 2, false, kNone},
+    {4, "MaskMediator", MaskMediator::createActivity, 6, O::PlayerNode, nullptr, true, kNone, false, kNone},
     {5, "DressUpMediator (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, nullptr, false, kNone, false, 2},
     {6, "DressUpMediator1 (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},
     {7, "DressUpMediator2 (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, "rozez_idavezuv1.mp3", true, 1, false, kNone},
     {8, "UI_shop (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, nullptr, true, 2, false, kNone},
-    {9, "UI_pintu (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},
+    {9, "UI_pintu", make<UI_pintu>, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},
     {10, "UI_yangtai (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, "rozez_idavezuv2.mp3", true, kNone, true, kNone},
     // The swing asks for its own ads.
     {11, "UI_qiuqian (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, nullptr, false, kNone, false, kNone},
@@ -38,7 +42,7 @@ const HouseDef kHouses[] = {
     {14, "UI_guanjia", make<UI_guanjia>, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},
     {15, "UI_jiapu", make<UI_jiapu>, 1, O::LayoutNode, nullptr, true, 2, false, kNone},
     {16, "UI_chushi", make<UI_chushi>, 1, O::LayoutNode, "zidov_home.mp3", true, kNone, false, kNone},
-    {17, "UI_qiaoqiaoban (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, "rozez_idavezuv2.mp3", true, kNone, true, kNone},
+    {17, "UI_qiaoqiaoban", make<UI_qiaoqiaoban>, 1, O::LayoutNode, "rozez_idavezuv2.mp3", true, kNone, true, kNone},
 };
 
 }  // namespace

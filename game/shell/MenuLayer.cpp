@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/input/touch.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
 #include "engine/scene/director.h"
 #include "framework/GameOther.h"
 #include "framework/GameReaderManager.h"
@@ -127,6 +128,7 @@ void MenuLayer::build(bool withPrev, bool withNext) {
     meterHome = {toggle->getPositionX() + ts.width * 0.5f * toggle->getScaleX() + (barWidth * 0.5f + 10) * meter->getScaleX(),
                  toggleY};
     meter->setPosition(meterHome);
+    if (auto* hundreds = dynamic_cast<eng::Sprite*>(meter->getChildByName("baiwei"))) blankHundreds_ = hundreds->getSpriteFrame();
     setYoushandu();
 
     if (withNext) {
@@ -482,6 +484,8 @@ void MenuLayer::setYoushandu() {
     place("gewei_0", false, -1);
     place("baiwei", true, h == 0 ? -1 : h);
     if (h == 0) {
+        auto* hundreds = dynamic_cast<eng::Sprite*>(meter->getChildByName("baiwei"));
+        if (hundreds && blankHundreds_) hundreds->setSpriteFrame(blankHundreds_.get());
         place("gewei", false, -1);
         place("shiwei", true, u);
     } else {

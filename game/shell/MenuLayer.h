@@ -13,6 +13,7 @@
 
 namespace eng {
 class Sprite;
+class SpriteFrame;
 }
 
 class MenuLayer : public GameMediator, public MenuTouchTarget {
@@ -86,4 +87,8 @@ private:
     void startArrowPulse(eng::Sprite* button);
     eng::Node* meterFirstChild() const;
     float smallScale() const;
+
+    // What the hundreds place shows in the layout (a blank): a one-digit
+    // value puts it back, so a stale hundreds digit never shows.
+    eng::Ref<eng::SpriteFrame> blankHundreds_;
 };

@@ -46,6 +46,9 @@ Node* findSegment(Node* from, const std::string& segment) {
 void resetEngine(uint64_t seed) {
     Director* d = Director::getInstance();
     d->reset();
+    // Caches are keyed by file name; a test's files must not be answered
+    // from an earlier test's pictures of the same name.
+    d->purgeCachedData();
     d->random().setSeed(seed);
     KeyValueStore::setInstance(nullptr);
 }

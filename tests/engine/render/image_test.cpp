@@ -221,7 +221,8 @@ TEST_F(ImageTest, FileCutAfterThePixelDataStillLoads) {
     ASSERT_TRUE(source->saveToFile(path("full.png")));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(eng::FileUtils::readFile("full.png", bytes));
-    bytes.resize(bytes.size() - 12);  // drop the IEND chunk
+    ASSERT_GT(bytes.size(), 12u);
+    bytes.erase(bytes.end() - 12, bytes.end());  // drop the IEND chunk
     writeBytes("no_end.png", bytes);
     Image* image = Image::createFromFile("no_end.png");
     ASSERT_EQ(image->getWidth(), 4);

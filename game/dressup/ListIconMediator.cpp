@@ -1,0 +1,8 @@
+#include "dressup/ListIconMediator.h"
+
+ListIconMediator* ListIconMediator::create() {
+    auto* icon = new ListIconMediator();
+    icon->init();
+    icon->autorelease();
+    return icon;
+}
