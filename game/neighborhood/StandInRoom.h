@@ -1,16 +1,12 @@
 // A minimal activity for the rooms whose own activity is still to come
-// (houses 3 to 11 and 17): it shows the room's background and overlay,
+// (houses 5 to 8, 10 and 11): it shows the room's background and overlay,
 // plays the dialogues the room opens, answers the HUD and the dialogue
 // continuations that name the room, and lets the player go on with the HUD.
 // Each room's own class replaces its row in the house table.
 //
-//   3 makeup table   pans to "makeup"; the next arrow opens dialogue 4
-//   4 spa            pans to "spa"; dialogue 2 once per launch; next: dialogue 3
 //   5 wardrobe       pans to "dress"; next: dialogue 5
 //   8 shop           pans to "shop"
-//   6, 7, 10, 11, 17 open their dialogue on entering (6, 7, 1, 8, 9)
-//   9 toy room       dialogue 10 on entering; a tap after it "solves" the
-//                    puzzle and opens dialogue 11
+//   6, 7, 10, 11     open their dialogue on entering (6, 7, 1, 8)
 #pragma once
 
 #include <string>
@@ -29,7 +25,6 @@ public:
     static GameMediator* createActivity() { return create(); }
 
     void onRun() override;
-    bool onTouchBeganVirtual(eng::Touch* touch) override;
     void onEnter() override;
     void onExit() override;
 
@@ -59,5 +54,4 @@ private:
     void openDuihuaLater(int script, float seconds);
 
     int house_ = 0;
-    bool puzzleSolved_ = false;
 };
