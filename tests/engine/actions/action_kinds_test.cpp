@@ -10,26 +10,14 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "support/play_harness.h"
+#include "support/one_node_fixture.h"
 
 namespace {
 
 using namespace eng;
 
-constexpr float kStep = 1.0f / 60;
-
-class ActionKindsTest : public ::testing::Test {
+class ActionKindsTest : public test::OneNodeTest {
 protected:
-    void SetUp() override {
-        test::resetEngine();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
-    void TearDown() override { test::resetEngine(); }
-    void frames(int n, float dt = kStep) {
-        for (int i = 0; i < n; ++i) Director::getInstance()->mainLoop(dt);
-    }
     // Fresh node state for table rows.
     void resetNode() {
         node->stopAllActions();
@@ -61,8 +49,6 @@ protected:
         EXPECT_EQ(a.color, b.color);
         EXPECT_EQ(a.visible, b.visible);
     }
-    Scene* scene = nullptr;
-    Node* node = nullptr;
 };
 
 TEST_F(ActionKindsTest, EveryEaseEndsExactlyOnItsTarget) {

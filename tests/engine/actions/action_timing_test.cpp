@@ -6,29 +6,13 @@
 #include "engine/actions/actions.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "support/one_node_fixture.h"
 
 namespace {
 
 using namespace eng;
 
-constexpr float kStep = 1.0f / 60;
-
-class ActionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Director::getInstance()->reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
-    void TearDown() override { Director::getInstance()->reset(); }
-    void frames(int n, float dt = kStep) {
-        for (int i = 0; i < n; ++i) Director::getInstance()->mainLoop(dt);
-    }
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-};
+class ActionTest : public test::OneNodeTest {};
 
 TEST_F(ActionTest, SequenceLosesNoTimeAtBoundaries) {
     // 0.5 s + 0.5 s with steps that do not divide the boundary.

@@ -7,29 +7,13 @@
 #include "engine/scene/scene.h"
 #include "engine/scheduler/scheduler.h"
 #include "support/play_harness.h"
+#include "support/one_node_fixture.h"
 
 namespace {
 
 using namespace eng;
 
-constexpr float kStep = 1.0f / 60;
-
-class SchedulerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::resetEngine();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
-    void TearDown() override { test::resetEngine(); }
-    void frames(int n, float dt = kStep) {
-        for (int i = 0; i < n; ++i) Director::getInstance()->mainLoop(dt);
-    }
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-};
+class SchedulerTest : public test::OneNodeTest {};
 
 TEST_F(SchedulerTest, CallCountsFollowIntervalRepeatAndDelay) {
     struct Case {
