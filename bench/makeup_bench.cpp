@@ -20,23 +20,15 @@
 #include "makeover/MakeUpMediator.h"
 #include "painting/DrawImageManager.h"
 #include "shell/GameScene.h"
+#include "game_bench_support.h"
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-
-std::string packDir() {
-    if (const char* env = std::getenv("LUMORA_CONTENT"); env && *env) return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("build/content") : (exe.parent_path().parent_path() / "content").string();
-}
+using bench::frames;
+using bench::kStep;
+using bench::packDir;
 
 eng::EventDispatcher& touches() { return *eng::Director::getInstance()->getEventDispatcher(); }
-
-void frames(int n) {
-    for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(kStep);
-}
 
 // The makeup table once its tools answer, showing `page`, or null.
 MakeUpMediator* startTable(int page) {
@@ -99,10 +91,7 @@ void BM_MakeupBlushFrame(benchmark::State& state) {
         // Across both cheeks and back, a little up and down.
         t += 0.15f;
         touches().dispatchTouchMoved(0, {384 + 190 * std::sin(t), 470 + 20 * std::sin(3 * t)});
-        eng::Director::getInstance()->mainLoop(kStep);
-        renderer.beginFrame();
-        eng::Director::getInstance()->drawScene(renderer);
-        renderer.endFrame();
+        bench::stepAndDraw(renderer);
         benchmark::DoNotOptimize(renderer.getPixel(300, 560));
     }
     touches().dispatchTouchEnded(0, {384, 470});

@@ -25,17 +25,13 @@
 #include "neighborhood/UI_pintu.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
 #include "shell/GameScene.h"
+#include "game_bench_support.h"
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-
-std::string packDir() {
-    if (const char* env = std::getenv("LUMORA_CONTENT"); env && *env) return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("build/content") : (exe.parent_path().parent_path() / "content").string();
-}
+using bench::frames;
+using bench::kStep;
+using bench::packDir;
 
 // The room host in `house` on the real pack, with the room's opening
 // dialogue taken away.
@@ -56,11 +52,7 @@ eng::Node* startRoom(int house) {
 eng::EventDispatcher& touches() { return *eng::Director::getInstance()->getEventDispatcher(); }
 
 void drawFrame(eng::Renderer& renderer) {
-    eng::Director* director = eng::Director::getInstance();
-    director->mainLoop(kStep);
-    renderer.beginFrame();
-    director->drawScene(renderer);
-    renderer.endFrame();
+    bench::stepAndDraw(renderer);
     benchmark::DoNotOptimize(renderer.getPixel(384, 600));
 }
 

@@ -21,17 +21,13 @@
 #include "neighborhood/UI_jiapu.h"
 #include "shell/GameScene.h"
 #include "shell/UpdateLayer.h"
+#include "game_bench_support.h"
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-
-std::string packDir() {
-    if (const char* env = std::getenv("LUMORA_CONTENT"); env && *env) return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("build/content") : (exe.parent_path().parent_path() / "content").string();
-}
+using bench::frames;
+using bench::kStep;
+using bench::packDir;
 
 // The room host in `house` on the real pack, built and settled.
 bool startRooms(int house) {
@@ -89,10 +85,7 @@ void BM_FamilyTreeFrame(benchmark::State& state) {
     eng::Renderer renderer(768, 1024);
     renderer.setThreadCount(1);
     for (auto _ : state) {
-        director->mainLoop(kStep);
-        renderer.beginFrame();
-        director->drawScene(renderer);
-        renderer.endFrame();
+        bench::stepAndDraw(renderer);
         benchmark::DoNotOptimize(renderer.getPixel(384, 512));
     }
     director->reset();

@@ -22,23 +22,15 @@
 #include "painting/DrawImageManager.h"
 #include "shell/GameScene.h"
 #include "state/GameData.h"
+#include "game_bench_support.h"
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-
-std::string packDir() {
-    if (const char* env = std::getenv("LUMORA_CONTENT"); env && *env) return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("build/content") : (exe.parent_path().parent_path() / "content").string();
-}
+using bench::frames;
+using bench::kStep;
+using bench::packDir;
 
 eng::EventDispatcher& touches() { return *eng::Director::getInstance()->getEventDispatcher(); }
-
-void frames(int n) {
-    for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(kStep);
-}
 
 // The spa once its tools answer (opening dialogue already seen), showing
 // page 2 (index 1), or null.
@@ -113,10 +105,7 @@ void BM_SpaShowerFrame(benchmark::State& state) {
         // Across the face and back, down and up over the cheeks.
         t += 0.15f;
         touches().dispatchTouchMoved(0, {420 + 150 * std::sin(t), 560 + 90 * std::sin(0.7f * t)});
-        eng::Director::getInstance()->mainLoop(kStep);
-        renderer.beginFrame();
-        eng::Director::getInstance()->drawScene(renderer);
-        renderer.endFrame();
+        bench::stepAndDraw(renderer);
         benchmark::DoNotOptimize(renderer.getPixel(384, 600));
     }
     touches().dispatchTouchEnded(0, {420, 560});
