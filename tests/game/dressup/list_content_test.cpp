@@ -18,6 +18,7 @@
 #include "game/dressup/list_test_support.h"
 #include "game/framework/game_test_env.h"
 #include "support/play_harness.h"
+#include "support/content_pack.h"
 
 namespace {
 
@@ -61,24 +62,20 @@ constexpr ListSet kListSets[] = {
 class ListContent : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* pack = std::getenv("LUMORA_CONTENT");
-        ASSERT_TRUE(pack && *pack) << "LUMORA_CONTENT names no pack (ctest sets it to build/content)";
-        saved_ = eng::FileUtils::getSearchPaths();
-        eng::FileUtils::setSearchPaths({pack});
-        eng::clearMissingAssets();
+        ASSERT_TRUE(pack_.install()) << eng::test::PackSearchPath::kNoPack;
         resetListLift();
         play.runScene(eng::Scene::create());
         room = ListProbeRoom::create();
     }
     void TearDown() override {
         resetListLift();
-        eng::FileUtils::setSearchPaths(saved_);
+        pack_.restore();
     }
 
     eng::test::PlayHarness play;
     GameTestEnv env;
     eng::Ref<ListProbeRoom> room;
-    std::vector<std::string> saved_;
+    eng::test::PackSearchPath pack_;
 };
 
 TEST_F(ListContent, EveryListOfTheRoomsBuildsFromThePack) {

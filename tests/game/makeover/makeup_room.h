@@ -24,19 +24,16 @@
 #include "shell/GameBGLayer.h"
 #include "shell/GameScene.h"
 #include "support/play_harness.h"
+#include "support/content_pack.h"
 
 class MakeUpRoom : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* pack = std::getenv("LUMORA_CONTENT");
-        ASSERT_TRUE(pack && *pack) << "LUMORA_CONTENT names no pack (ctest sets it to build/content)";
-        saved_ = eng::FileUtils::getSearchPaths();
-        eng::FileUtils::setSearchPaths({pack});
-        eng::clearMissingAssets();
+        ASSERT_TRUE(pack_.install()) << eng::test::PackSearchPath::kNoPack;
     }
     void TearDown() override {
         play.start();  // the room leaves while its pictures can still be found
-        eng::FileUtils::setSearchPaths(saved_);
+        pack_.restore();
     }
 
     // Builds the room host on house 3; `ready` waits until the tools answer.
@@ -148,5 +145,5 @@ protected:
     GameTestEnv env;
 
 private:
-    std::vector<std::string> saved_;
+    eng::test::PackSearchPath pack_;
 };

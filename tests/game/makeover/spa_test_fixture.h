@@ -26,17 +26,14 @@
 #include "shell/GameScene.h"
 #include "state/GameData.h"
 #include "support/play_harness.h"
+#include "support/content_pack.h"
 
 class SpaTest : public ::testing::Test {
 protected:
     static constexpr float kDiag = 0.70710677f;
 
     void SetUp() override {
-        const char* pack = std::getenv("LUMORA_CONTENT");
-        ASSERT_TRUE(pack && *pack) << "LUMORA_CONTENT names no pack (ctest sets it to build/content)";
-        saved_ = eng::FileUtils::getSearchPaths();
-        eng::FileUtils::setSearchPaths({pack});
-        eng::clearMissingAssets();
+        ASSERT_TRUE(pack_.install()) << eng::test::PackSearchPath::kNoPack;
         if (autoStart_) startRoom(true);
     }
     // Whatever a test played, the pack had everything the room asked for.
@@ -44,7 +41,7 @@ protected:
         std::string misses;
         for (const eng::MissingAsset& m : eng::missingAssets()) misses += m.name + " (" + m.context + ")\n";
         EXPECT_EQ(eng::missingAssetCount(), 0u) << "missing in the pack:\n" << misses;
-        eng::FileUtils::setSearchPaths(saved_);
+        pack_.restore();
     }
 
     // Builds the spa; `seenOpening` says whether this launch has shown its
@@ -140,5 +137,5 @@ protected:
     bool autoStart_ = true;
 
 private:
-    std::vector<std::string> saved_;
+    eng::test::PackSearchPath pack_;
 };

@@ -30,21 +30,18 @@
 #include "shell/UpdateLayer.h"
 #include "state/GameData.h"
 #include "support/play_harness.h"
+#include "support/content_pack.h"
 
 class RoomsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* pack = std::getenv("LUMORA_CONTENT");
-        ASSERT_TRUE(pack && *pack) << "LUMORA_CONTENT names no pack (ctest sets it to build/content)";
-        saved_ = eng::FileUtils::getSearchPaths();
-        eng::FileUtils::setSearchPaths({pack});
-        eng::clearMissingAssets();
+        ASSERT_TRUE(pack_.install()) << eng::test::PackSearchPath::kNoPack;
         StartScene::isSound = true;
         GameScene::_lastHouseIndex = 0;
     }
     void TearDown() override {
         eng::Director::getInstance()->reset();
-        eng::FileUtils::setSearchPaths(saved_);
+        pack_.restore();
         StartScene::isSound = true;
     }
 
@@ -131,5 +128,5 @@ protected:
     GameTestEnv env;
 
 private:
-    std::vector<std::string> saved_;
+    eng::test::PackSearchPath pack_;
 };
