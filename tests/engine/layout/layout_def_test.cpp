@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/layout/layout_def.h"
-#include "engine/layout/warning_capture.h"
+#include "support/warning_capture.h"
 
 namespace {
 
 using eng::LayoutDef;
 using eng::LayoutNodeDef;
 using eng::LayoutNodeType;
-using testing_support::WarningCapture;
+using eng::test::WarningCapture;
 
 std::string doc(const std::string& rootBody) {
     return R"({"format":"lumora-layout","version":1,"root":{)" + rootBody + "}}";

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/layout/warning_capture.h"
+#include "support/warning_capture.h"
 #include "engine/particles/particle_def.h"
 
 namespace {
 
 using eng::ParticleDef;
-using testing_support::WarningCapture;
+using eng::test::WarningCapture;
 
 std::string plist(const std::string& entries) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries +

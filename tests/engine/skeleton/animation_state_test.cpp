@@ -252,7 +252,7 @@ TEST_F(AnimationStateTest, UnknownNamesAreReportedWithTheSkeletonAndChangeNothin
     EXPECT_EQ(state->getCurrent(0)->getNext(), nullptr);
     for (const char* name : {"fly", "swim", "dive", "jump"})
         EXPECT_TRUE(hasMiss(AssetKind::Animation, name, "test")) << name;
-    EXPECT_TRUE(warnings.contains("track -1"));
+    EXPECT_TRUE(warnings.saw({"track -1"}));
     EXPECT_FLOAT_EQ(state->getAnimationDuration("half"), 0.5f);
 }
 
@@ -266,7 +266,7 @@ TEST_F(AnimationStateTest, RunawayListenerIsCutShortWithAWarning) {
     state->setAnimation(0, "zero", false);
     state->update(0.1f);
     EXPECT_GT(completions, 10);
-    EXPECT_TRUE(warnings.contains("events in one step"));
+    EXPECT_TRUE(warnings.saw({"events in one step"}));
     // A zero-length loop on its own completes once, not endlessly.
     state->setCompleteListener(nullptr);
     TrackEntry* z = state->setAnimation(0, "zero", true);

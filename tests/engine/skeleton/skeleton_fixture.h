@@ -9,25 +9,11 @@
 #include "engine/core/ref.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton_data.h"
+#include "support/warning_capture.h"
 
 namespace skeleton_test {
 
-// Collects warnings instead of printing them, for the length of a test.
-class WarningCapture {
-public:
-    WarningCapture() {
-        eng::setLogSink([this](eng::LogLevel level, const char*, const std::string& message) {
-            if (level >= eng::LogLevel::Warning) messages.push_back(message);
-        });
-    }
-    ~WarningCapture() { eng::setLogSink(nullptr); }
-    bool contains(const std::string& part) const {
-        for (const std::string& m : messages)
-            if (m.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> messages;
-};
+using eng::test::WarningCapture;
 
 inline bool hasMiss(eng::AssetKind kind, const std::string& name, const std::string& context) {
     for (const eng::MissingAsset& m : eng::missingAssets())

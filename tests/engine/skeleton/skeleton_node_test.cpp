@@ -131,7 +131,7 @@ TEST_F(SkeletonNodeTest, MissingOrDamagedFilesGiveAnEmptyNodeAndAWarningNamingTh
         Ref<SkeletonNode> node(SkeletonNode::createWithFile(row.data, row.atlas, 1.0f));
         ASSERT_TRUE(node);
         EXPECT_FALSE(node->isLoaded());
-        EXPECT_TRUE(warnings.contains(row.data));
+        EXPECT_TRUE(warnings.saw({row.data}));
         node->update(0.1f);
         EXPECT_EQ(node->setAnimation(0, "wave", true), nullptr);
         EXPECT_EQ(node->addAnimation(0, "wave", true), nullptr);
@@ -150,7 +150,7 @@ TEST_F(SkeletonNodeTest, MissingOrDamagedFilesGiveAnEmptyNodeAndAWarningNamingTh
     // A missing atlas still poses and answers; it only draws nothing.
     WarningCapture warnings;
     Ref<SkeletonNode> noAtlas(SkeletonNode::createWithFile("doll.json", "gone.atlas", 1.0f));
-    EXPECT_TRUE(warnings.contains("gone.atlas"));
+    EXPECT_TRUE(warnings.saw({"gone.atlas"}));
     EXPECT_TRUE(hasMiss(AssetKind::File, "gone.atlas", ""));
     EXPECT_TRUE(noAtlas->isLoaded());
     EXPECT_NE(noAtlas->findBone("arm"), nullptr);
@@ -175,7 +175,7 @@ TEST_F(SkeletonNodeTest, UnknownNamesAreReportedWithTheSkeletonNameAndChangeNoth
     const Row rows[] = {{AssetKind::Bone, "leg"},   {AssetKind::Bone, "tail"},  {AssetKind::Slot, "hat"},
                         {AssetKind::Slot, "scarf"}, {AssetKind::Skin, "party"}, {AssetKind::Animation, "dance"}};
     for (const Row& r : rows) EXPECT_TRUE(hasMiss(r.kind, r.name, "doll")) << r.name;
-    EXPECT_TRUE(warnings.contains("\"nothing\""));
+    EXPECT_TRUE(warnings.saw({"\"nothing\""}));
 }
 
 TEST_F(SkeletonNodeTest, BonePositionsAndBoundsFollowPoseAndNodeTransform) {

@@ -108,8 +108,8 @@ TEST(SkeletonData, DamagedDocumentsLoadNothingAndSayWhy) {
         SCOPED_TRACE(r.json);
         WarningCapture warnings;
         EXPECT_FALSE(load(r.json, "", "broken"));
-        EXPECT_TRUE(warnings.contains(r.why));
-        EXPECT_TRUE(warnings.contains("broken"));
+        EXPECT_TRUE(warnings.saw({r.why}));
+        EXPECT_TRUE(warnings.saw({"broken"}));
     }
 }
 
@@ -139,7 +139,7 @@ TEST(SkeletonData, BadEntriesAreSkippedAndTheRestLoads) {
     EXPECT_EQ(go->getDuration(), 2);  // largest key time when not given
     for (const char* part : {"\"nobody\"", "\"x\" is not a number", "defined twice", "\"orphan\"",
                              "out of time order", "\"wobble\""})
-        EXPECT_TRUE(warnings.contains(part)) << part;
+        EXPECT_TRUE(warnings.saw({part})) << part;
 }
 
 TEST(SkeletonAtlas, ParsesPagesAndRegionsAndSkipsBadLines) {
@@ -168,7 +168,7 @@ TEST(SkeletonAtlas, ParsesPagesAndRegionsAndSkipsBadLines) {
     EXPECT_EQ(atlas->findRegion("a")->page, 0);
     EXPECT_EQ(atlas->findRegion("b"), nullptr);
     for (const char* part : {"t.atlas:2", "t.atlas:6", "t.atlas:7", "t.atlas:10", "t.atlas:11"})
-        EXPECT_TRUE(warnings.contains(part)) << part;
+        EXPECT_TRUE(warnings.saw({part})) << part;
 }
 
 TEST(SkeletonAtlas, AttachmentTakesRegionAndItsSizeFromTheAtlas) {
@@ -184,7 +184,7 @@ TEST(SkeletonAtlas, AttachmentTakesRegionAndItsSizeFromTheAtlas) {
     EXPECT_EQ(face->getWidth(), 30);
     EXPECT_EQ(face->getHeight(), 40);
     EXPECT_EQ(data->getDefaultSkin()->getAttachment(0, "gone")->getRegionIndex(), -1);
-    EXPECT_TRUE(warnings.contains("\"missing\""));
+    EXPECT_TRUE(warnings.saw({"\"missing\""}));
 }
 
 // Skins: "default" holds the setup parts; "red" overrides one of them.

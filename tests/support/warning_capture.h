@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 
-namespace testing_support {
+namespace eng::test {
 
 class WarningCapture {
 public:
@@ -38,4 +38,4 @@ public:
     std::vector<std::string> messages;
 };
 
-}  // namespace testing_support
+}  // namespace eng::test
