@@ -6,8 +6,10 @@
 #include <string>
 #include <system_error>
 
+#include "engine/input/event_dispatcher.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
+#include "framework/DropMediator.h"
 
 namespace bench {
 
@@ -32,6 +34,26 @@ inline void stepAndDraw(eng::Renderer& renderer) {
     renderer.beginFrame();
     eng::Director::getInstance()->drawScene(renderer);
     renderer.endFrame();
+}
+
+// Where the host's touches go in.
+inline eng::EventDispatcher& touches() { return *eng::Director::getInstance()->getEventDispatcher(); }
+
+// The world point at the middle of a node's content.
+inline eng::Vec2 centreOf(eng::Node* n) {
+    const eng::Size& s = n->getContentSize();
+    return n->convertToWorldSpace({s.width / 2, s.height / 2});
+}
+
+// Touches `tool` and moves the finger up until the room lifts its floating
+// copy; true when the room now drags that tool. The finger stays down.
+inline bool liftTool(DropMediator* room, eng::Node* tool) {
+    const eng::Vec2 at = centreOf(tool);
+    touches().dispatchTouchBegan(0, at);
+    frames(1);
+    touches().dispatchTouchMoved(0, at + eng::Vec2(0, 30));
+    frames(6);
+    return room->getDropTargetNode() == tool;
 }
 
 }  // namespace bench

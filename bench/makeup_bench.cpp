@@ -25,10 +25,9 @@
 namespace {
 
 using bench::frames;
+using bench::touches;
 using bench::kStep;
 using bench::packDir;
-
-eng::EventDispatcher& touches() { return *eng::Director::getInstance()->getEventDispatcher(); }
 
 // The makeup table once its tools answer, showing `page`, or null.
 MakeUpMediator* startTable(int page) {
@@ -62,25 +61,11 @@ eng::Node* pageTool(MakeUpMediator* table, int page, const char* name) {
     return p ? p->getChildByName(name) : nullptr;
 }
 
-eng::Vec2 centreOf(eng::Node* n) {
-    const eng::Size& s = n->getContentSize();
-    return n->convertToWorldSpace({s.width / 2, s.height / 2});
-}
-
 // Lifts `tool`; the finger stays down.
-bool lift(MakeUpMediator* table, eng::Node* tool) {
-    const eng::Vec2 at = centreOf(tool);
-    touches().dispatchTouchBegan(0, at);
-    frames(1);
-    touches().dispatchTouchMoved(0, at + eng::Vec2(0, 30));
-    frames(6);
-    return table->getDropTargetNode() == tool;
-}
-
 void BM_MakeupBlushFrame(benchmark::State& state) {
     MakeUpMediator* table = startTable(7);
     eng::Node* brush = table ? pageTool(table, 7, "blush_brush1") : nullptr;
-    if (!brush || !lift(table, brush)) {
+    if (!brush || !bench::liftTool(table, brush)) {
         state.SkipWithError("no makeup table or blush brush (no content pack?)");
         return;
     }

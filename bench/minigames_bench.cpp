@@ -30,6 +30,7 @@
 namespace {
 
 using bench::frames;
+using bench::touches;
 using bench::kStep;
 using bench::packDir;
 
@@ -48,8 +49,6 @@ eng::Node* startRoom(int house) {
     for (int i = 0; i < 30; ++i) director->mainLoop(kStep);
     return room;
 }
-
-eng::EventDispatcher& touches() { return *eng::Director::getInstance()->getEventDispatcher(); }
 
 void drawFrame(eng::Renderer& renderer) {
     bench::stepAndDraw(renderer);

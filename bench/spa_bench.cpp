@@ -27,10 +27,9 @@
 namespace {
 
 using bench::frames;
+using bench::touches;
 using bench::kStep;
 using bench::packDir;
-
-eng::EventDispatcher& touches() { return *eng::Director::getInstance()->getEventDispatcher(); }
 
 // The spa once its tools answer (opening dialogue already seen), showing
 // page 2 (index 1), or null.
@@ -62,16 +61,6 @@ MaskMediator* startSpa() {
 }
 
 // Lifts `tool`; the finger stays down.
-bool lift(MaskMediator* spa, eng::Node* tool) {
-    const eng::Size& s = tool->getContentSize();
-    const eng::Vec2 at = tool->convertToWorldSpace({s.width / 2, s.height / 2});
-    touches().dispatchTouchBegan(0, at);
-    frames(1);
-    touches().dispatchTouchMoved(0, at + eng::Vec2(0, 30));
-    frames(6);
-    return spa->getDropTargetNode() == tool;
-}
-
 void BM_SpaShowerFrame(benchmark::State& state) {
     MaskMediator* spa = startSpa();
     eng::Node* strip = MaskMediator::_node.get();
@@ -83,7 +72,7 @@ void BM_SpaShowerFrame(benchmark::State& state) {
         return;
     }
     // A mask on the face first, so that the shower has something to wash.
-    if (!lift(spa, sponge)) {
+    if (!bench::liftTool(spa, sponge)) {
         state.SkipWithError("the sponge was not lifted");
         return;
     }
@@ -94,7 +83,7 @@ void BM_SpaShowerFrame(benchmark::State& state) {
     }
     touches().dispatchTouchEnded(0, {384, 600});
     frames(60);
-    if (!lift(spa, shower)) {
+    if (!bench::liftTool(spa, shower)) {
         state.SkipWithError("the shower head was not lifted");
         return;
     }
