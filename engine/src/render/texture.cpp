@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/log.h"
 #include "engine/render/image.h"
@@ -47,12 +50,54 @@ void Texture2D::resize(int width, int height) {
     opaque_ = false;
 }
 
+namespace {
+
+// Straight RGBA bytes to premultiplied words: colour = mul8(colour, alpha),
+// alpha kept. mul8 is exact at alpha 0 and 255, so this gives the same words
+// as raster::premultiplyRGBA without its per-pixel branches.
+void premultiplyRow(const uint8_t* src, uint32_t* dst, int64_t n) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+        auto half = [&](__m128i c16) {
+            // Alpha of each pixel into its four 16-bit lanes.
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, 0xFF), 0xFF);
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c16, a), bias);
+            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(px, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(px, zero));
+        const __m128i mul = _mm_packus_epi16(lo, hi);
+        const __m128i out = _mm_or_si128(_mm_andnot_si128(alphaMask, mul), _mm_and_si128(alphaMask, px));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint8_t* p = src + 4 * i;
+        const uint32_t a = p[3];
+        dst[i] = raster::packRGBA(raster::mul8(p[0], a), raster::mul8(p[1], a), raster::mul8(p[2], a), a);
+    }
+}
+
+}  // namespace
+
 void Texture2D::storeRows(const uint8_t* rgba, int srcStrideBytes, int x, int y, int w, int h) {
     for (int row = y; row < y + h; ++row) {
         const uint8_t* src = rgba + static_cast<size_t>(row) * srcStrideBytes + static_cast<size_t>(x) * 4;
-        uint32_t* dst = pixels_.data() + static_cast<size_t>(row) * width_ + x;
-        for (int k = 0; k < w; ++k) dst[k] = raster::premultiplyRGBA(src + k * 4);
+        premultiplyRow(src, pixels_.data() + static_cast<size_t>(row) * width_ + x, w);
     }
+}
+
+void Texture2D::writeSpan(const Image& image, int row, int x0, int x1) {
+    if (image.getWidth() != width_ || image.getHeight() != height_ || row < 0 || row >= height_) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_ - 1);
+    if (x0 > x1) return;
+    storeRows(image.getData(), width_ * 4, x0, row, x1 - x0 + 1, 1);
 }
 
 void Texture2D::recomputeOpaque() {

@@ -80,10 +80,16 @@ public:
     // targets; writing through it bypasses the pending-draw flush.
     const uint32_t* premultipliedPixels() const { return pixels_.data(); }
     uint32_t* mutablePremultipliedPixels() { return pixels_.data(); }
-    // Call before writing through mutablePremultipliedPixels() (executes
-    // pending draws that read this texture), and markModified() after.
+    // Call before writing through mutablePremultipliedPixels() or
+    // writeSpan() (executes pending draws that read this texture), and
+    // markModified() after.
     void prepareForWrite();
     void markModified();
+    // Stores pixels x0..x1 (inclusive) of `row` (0 = top) from a straight-
+    // alpha RGBA image of the texture's size, premultiplied as every update
+    // stores them. For many small writes between one prepareForWrite() and
+    // one markModified(); out-of-range spans are clipped.
+    void writeSpan(const Image& image, int row, int x0, int x1);
 
     // Renderers use these to know whether a texture is read by recorded
     // but unexecuted draws (see the header comment).
