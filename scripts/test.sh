@@ -12,3 +12,6 @@ for kind in release asan; do
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+# Fuzzers: every parser of outside input, 30 s each (scripts/fuzz.sh).
+echo "== fuzz"
+scripts/fuzz.sh 30
