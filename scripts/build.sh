@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one tree. Usage: build.sh [release|asan]
+# Configures and builds one tree. Usage: build.sh [release|asan|clang]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
@@ -7,7 +7,11 @@ jobs=$(nproc)
 case "$kind" in
   release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_BENCH=OFF) ;;
-  *) echo "build.sh: unknown build kind '$kind' (release or asan)" >&2; exit 2 ;;
+  # The browser build and the fuzzers use clang, and the browser has no
+  # desktop host: this tree keeps both building under -Werror.
+  clang)   dir=build-clang; export CC=clang CXX=clang++
+           flags=(-DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_DESKTOP=OFF) ;;
+  *) echo "build.sh: unknown build kind '$kind' (release, asan or clang)" >&2; exit 2 ;;
 esac
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null

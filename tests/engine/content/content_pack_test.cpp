@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path sourceDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "content"; }
+// Not derived from __FILE__: the compiler cache makes that path relative.
+fs::path sourceDir() { return fs::path(LUMORA_SOURCE_DIR) / "content"; }
 
 fs::path packDir() {
     if (const char* env = std::getenv("LUMORA_CONTENT"); env && *env) return env;
