@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Not derived from __FILE__: the compiler cache makes that path relative.
+// The build passes the source tree in: __FILE__ may be relative (compiler
+// caches rewrite it) and then depends on where the test runs.
 fs::path sourceDir() { return fs::path(LUMORA_SOURCE_DIR) / "content"; }
 
 fs::path packDir() {
