@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one tree. Usage: build.sh [release|asan|tsan|fuzz] [target...]
+# Configures and builds one tree. Usage: build.sh [release|asan|tsan|clang|fuzz] [target...]
 # With targets named, only those are built (the tsan tree builds just what the
 # thread tests need).
 set -euo pipefail
@@ -11,9 +11,14 @@ case "$kind" in
   release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_BENCH=OFF) ;;
   tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_TSAN=ON -DLUMORA_BUILD_BENCH=OFF -DLUMORA_BUILD_DESKTOP=OFF) ;;
-  fuzz)    dir=build-fuzz; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON -DLUMORA_BUILD_BENCH=OFF -DLUMORA_BUILD_DESKTOP=OFF
-                                -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
-  *) echo "build.sh: unknown build kind '$kind' (release, asan, tsan or fuzz)" >&2; exit 2 ;;
+  # The browser build and the fuzzers use clang, and the browser has no
+  # desktop host: this tree keeps both building under -Werror.
+  clang)   dir=build-clang; export CC=clang CXX=clang++
+           flags=(-DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_DESKTOP=OFF) ;;
+  # libFuzzer targets (scripts/fuzz.sh): clang with ASan and UBSan.
+  fuzz)    dir=build-fuzz; export CC=clang CXX=clang++
+           flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON -DLUMORA_BUILD_BENCH=OFF -DLUMORA_BUILD_DESKTOP=OFF) ;;
+  *) echo "build.sh: unknown build kind '$kind' (release, asan, tsan, clang or fuzz)" >&2; exit 2 ;;
 esac
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
