@@ -8,9 +8,7 @@
 namespace {
 
 constexpr char kAtlas[] =
-    "fuzz.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-    "body\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n"
-    "head\n  rotate: false\n  xy: 32, 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n";
+    "lumora-atlas 1\npage fuzz.png\nregion body 0 0 32 32\nregion head 32 0 32 32\nregion arm 0 32 16 32\n";
 
 }  // namespace
 
