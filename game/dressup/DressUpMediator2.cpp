@@ -128,6 +128,16 @@ eng::Vec2 worldPositionOf(eng::Node* node) {
     return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
 }
 
+// A tool's shadow (its sibling "_" + name, when the tray has one) hides
+// while the tool lands and shows again.
+void blinkShadow(eng::Node* tool) {
+    eng::Node* parent = tool->getParent();
+    eng::Node* shadow = parent ? parent->getChildByName("_" + tool->getName()) : nullptr;
+    if (!shadow) return;
+    shadow->setVisible(false);
+    shadow->runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::Show::create()));
+}
+
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 MenuLayer* hud(eng::Node** node) {
@@ -491,11 +501,7 @@ void DressUpMediator2::onTouchMoved(eng::Touch* touch, eng::Event*) {
 void DressUpMediator2::onTouchEnded(eng::Touch* touch, eng::Event*) {
     if (getDropTargetNode()) onDropEnd(touch);
     if (eng::Node* target = getClickTargetNode()) {
-        eng::Node* parent = target->getParent();
-        if (eng::Node* shadow = parent ? parent->getChildByName("_" + target->getName()) : nullptr) {
-            shadow->setVisible(false);
-            shadow->runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::Show::create()));
-        }
+        blinkShadow(target);
         setClickTargetNode(nullptr);
     }
 }
@@ -547,22 +553,23 @@ void DressUpMediator2::onVirtualDropMove(eng::Touch* touch) {
         moveRollers(touch);
 }
 
-void DressUpMediator2::returnCopy(std::function<void()> landed) {
-    eng::Sprite* icon = getDropIcon();
-    eng::Node* tool = getDropTargetNode();
-    if (!icon || !tool) return;
+eng::Sprite* DressUpMediator2::copyOfIcon(eng::Sprite* icon) {
     eng::Sprite* copy = GameOther::cloneSprite(icon);
     addChild(copy, 1);
     copy->setPosition(icon->getPosition());
     copy->setScale(icon->getScaleX(), icon->getScaleY());
     copy->setRotation(icon->getRotation());
+    return copy;
+}
+
+void DressUpMediator2::returnCopy(std::function<void()> landed) {
+    eng::Sprite* icon = getDropIcon();
+    eng::Node* tool = getDropTargetNode();
+    if (!icon || !tool) return;
+    eng::Sprite* copy = copyOfIcon(icon);
     eng::WeakRef<eng::Node> weakTool(tool);
     onEndCallBackManural();
-    if (eng::Node* parent = tool->getParent())
-        if (eng::Node* shadow = parent->getChildByName("_" + tool->getName())) {
-            shadow->setVisible(false);
-            shadow->runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::Show::create()));
-        }
+    blinkShadow(tool);
     copy->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::MoveTo::create(0.3f, worldPositionOf(tool)), eng::RotateTo::create(0.3f, tool->getRotation())),
         eng::CallFunc::create([weakTool, landed] {
@@ -577,11 +584,7 @@ void DressUpMediator2::applyTool(const eng::Vec2& workPoint, const std::string& 
     eng::Node* tool = getDropTargetNode();
     if (!icon || !tool) return;
     applying = true;
-    eng::Sprite* copy = GameOther::cloneSprite(icon);
-    addChild(copy, 1);
-    copy->setPosition(icon->getPosition());
-    copy->setScale(icon->getScaleX(), icon->getScaleY());
-    copy->setRotation(icon->getRotation());
+    eng::Sprite* copy = copyOfIcon(icon);
     onEndCallBackManural();
 
     eng::Node* layout = getReaderUINode();
@@ -786,11 +789,7 @@ void DressUpMediator2::moveBow(eng::Touch* touch) {
     eng::Sprite* icon = getDropIcon();
     if (!icon) return;
     applying = true;
-    eng::Sprite* copy = GameOther::cloneSprite(icon);
-    addChild(copy, 1);
-    copy->setPosition(icon->getPosition());
-    copy->setScale(icon->getScaleX(), icon->getScaleY());
-    copy->setRotation(icon->getRotation());
+    eng::Sprite* copy = copyOfIcon(icon);
     onEndCallBackManural();  // the bow stays in the hair
     eng::Node* layout = getReaderUINode();
     const eng::Vec2 to(kBowPoint.x * (layout ? layout->getScaleX() : 1), kBowPoint.y * (layout ? layout->getScaleY() : 1));
@@ -816,11 +815,7 @@ void DressUpMediator2::moveClip(eng::Touch* touch) {
     eng::Sprite* icon = getDropIcon();
     if (!icon) return;
     applying = true;
-    eng::Sprite* copy = GameOther::cloneSprite(icon);
-    addChild(copy, 1);
-    copy->setPosition(icon->getPosition());
-    copy->setScale(icon->getScaleX(), icon->getScaleY());
-    copy->setRotation(icon->getRotation());
+    eng::Sprite* copy = copyOfIcon(icon);
     onEndCallBackManural();  // the clip stays in the hair
     eng::Node* layout = getReaderUINode();
     const float sx = layout ? layout->getScaleX() : 1;

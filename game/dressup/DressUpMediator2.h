@@ -109,6 +109,8 @@ private:
     bool partShownFully(int i) const;
     // The tray goes out and comes back with the next step's tool.
     void panziOutAndIn();
+    // A copy of the icon in the finger, on the activity where the icon is.
+    eng::Sprite* copyOfIcon(eng::Sprite* icon);
     // A copy of the dragged icon flies back onto its tool, which shows again
     // when it lands; the drag ends at once. Then `landed` runs.
     void returnCopy(std::function<void()> landed);
