@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "bridge/HostBridge.h"
+#include "bridge/PrintScreen.h"
 #include "bridge/RecordingHost.h"
 #include "dialogue/UI_duihua.h"
+#include "dressup/DressUpMediator2.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/core/asset_misses.h"
+#include "engine/core/file_utils.h"
 #include "engine/input/key_code.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/sprite.h"
@@ -27,6 +30,7 @@
 #include "neighborhood/UI_jiapu.h"
 #include "neighborhood/UI_pintu.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
+#include "neighborhood/UI_shop.h"
 #include "shell/GameApplication.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
@@ -159,6 +163,11 @@ private:
             eng::Node* hint = seesaw->getHintNode();
             return hint && !hint->getChildren().empty() && hint->getChildren()[0]->isVisible();
         }
+        if (auto* hairdo = dynamic_cast<DressUpMediator2*>(activity())) {
+            eng::Node* scene = hairdo->getScene();
+            eng::Node* panel = scene ? scene->getChildByName("faxingxuanze") : nullptr;
+            return panel && panel->isVisible();
+        }
         auto* room = dynamic_cast<StandInRoom*>(activity());
         return room && !room->hookCalls.empty() && room->hookCalls.back() == stop.hook;
     }
@@ -209,11 +218,116 @@ private:
         wait(1.5);
     }
 
+    // ---- the hairdo station ---------------------------------------------------------
+    static DressUpMediator2* hairdo() { return dynamic_cast<DressUpMediator2*>(activity()); }
+    // Presses at `from`, waits for the tool to be in the finger, then moves
+    // through `path` a frame at a time; the finger stays down.
+    void pressAndMove(const eng::Vec2& from, const std::vector<eng::Vec2>& path) {
+        headless_.touchBegan(0, from);
+        headless_.advanceFrames(4);
+        eng::Vec2 at = from;
+        for (const eng::Vec2& to : path) {
+            for (int i = 1; i <= 8; ++i) {
+                headless_.touchMoved(0, at + (to - at) * (static_cast<float>(i) / 8.0f));
+                headless_.stepFrame();
+            }
+            at = to;
+        }
+    }
+    void release(const eng::Vec2& at) {
+        headless_.touchEnded(0, at);
+        headless_.stepFrame();
+    }
+    // One step of the style with the tool the tray shows; false when the
+    // step did not move on.
+    bool hairdoStep() {
+        DressUpMediator2* room = hairdo();
+        eng::Node* tool = room ? room->currentTool() : nullptr;
+        eng::Node* grip = DressUpMediator2::dragNodeOf(tool);
+        if (!grip || !grip->isVisible()) return false;
+        const int before = room->getHairStep();
+        const std::string name = grip->getName();
+        const eng::Vec2 from = centre(grip);
+        if (name == "shuzi") {
+            // The comb works above and left of the finger: stroke each target.
+            std::vector<eng::Vec2> path;
+            const std::string digit = std::to_string(before + 1);
+            for (eng::Node* t : room->getPointNodes())
+                if (t->getName().compare(0, digit.size(), digit) == 0) path.push_back(centre(t) + eng::Vec2(64, -60));
+            pressAndMove(from, path);
+            headless_.touchMoved(0, path.empty() ? from : path.back());  // the last pass: the comb goes home
+            headless_.stepFrame();
+            release(path.empty() ? from : path.back());
+        } else if (name == "dingxingshui_1_dress_lin1") {
+            pressAndMove(from, {{384, 560}});
+            wait(0.2);
+            release({384, 560});
+            waitFor([room] { return room->isFinished(); }, 4.0);
+            wait(1.5);  // the front view has faded in
+            return room->isFinished();
+        } else {
+            const eng::Vec2 onHair = name == "fajia_dress_lin1" ? eng::Vec2(384, 520) : eng::Vec2(440, 560);
+            pressAndMove(from, {{from.x, 300}, onHair});
+            release(onHair);
+        }
+        waitFor([room] { return !room->isApplying(); }, 8.0);
+        wait(1.2);  // fades and the tray's return
+        if (room->getHairStep() == before && room->currentTool() == tool && name == "fajuan_dress_lin1") {
+            // The rollers' second side, or the round's check.
+            pressAndMove(centre(grip), {{from.x, 300}, {440, 560}});
+            release({440, 560});
+            waitFor([room] { return !room->isApplying(); }, 8.0);
+            wait(1.2);
+        }
+        return room->getHairStep() != before || room->currentTool() != tool;
+    }
+    void styleHairdo(int style) {
+        DressUpMediator2* room = hairdo();
+        if (!check(room != nullptr, "the hairdo station is on stage")) return;
+        wait(1.2);  // the choices are in
+        eng::Node* panel = room->getScene() ? room->getScene()->getChildByName("faxingxuanze") : nullptr;
+        if (!check(panel && panel->getChildrenCount() > static_cast<size_t>(style), "the style panel shows")) return;
+        tapNode(panel->getChildren()[static_cast<size_t>(style)].get());
+        if (!check(room->isStyleChosen() && room->getFaxingIndex() == style, "style " + std::to_string(style + 1) + " is chosen"))
+            return;
+        wait(1.2);  // the tray is in
+        for (int guard = 0; guard < 12 && !room->isFinished(); ++guard)
+            if (!hairdoStep()) break;
+        check(room->isFinished() && room->getFrontSkeleton() && room->getFrontSkeleton()->isVisible(),
+              "style " + std::to_string(style + 1) + " is finished and shows from the front");
+    }
+    void hairdoStation();
+
+    // The customer on stage has walked in and waits at her stand point.
+    static bool customerWaiting(UI_shop* shop) {
+        SpineNode* c = shop->getCustomer();
+        return shop->isRequesting() && c && c->getNumberOfRunningActions() == 0 && c->getPosition() == shop->getStandPoint();
+    }
+    // Drags shelf item k onto the customer.
+    void giveItem(UI_shop* shop, int k) {
+        eng::Node* item = UI_shop::getShelfItem(k);
+        SpineNode* c = shop->getCustomer();
+        if (!item || !c) return;
+        const eng::Size box = c->getBoundingBox().size;
+        const eng::Vec2 onHer = c->convertToWorldSpace({box.width / 2, box.height / 2});
+        headless_.touchBegan(0, centre(item));
+        headless_.advanceFrames(4);  // the item jumps into the finger
+        headless_.touchMoved(0, onHer);
+        headless_.touchEnded(0, onHer);
+        headless_.stepFrame();
+    }
+    static eng::Node* photoOverlay() {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        return scene ? scene->getChildByTag(PrintScreen::kTag) : nullptr;
+    }
+
     void titleAndPlay();
     void homeIntro();
     void familyTree();
     void menuColumn();
     void homeChain();
+    void serveShop();
+    void takePhoto(int house);
     void streetAndNeighbours();
     void neighbourRoom(const NeighbourStop& stop);
     void backKeys();
@@ -307,9 +421,70 @@ void Tour::homeChain() {
     shot(5);
     leaveByDialogue(5, 5, 8, 20.0);
     if (!inHouse(8) || !ready(8)) return;
-    shot(8);
+    serveShop();
     tapNext();
     enter(1);
+}
+
+void Tour::serveShop() {
+    auto* shop = dynamic_cast<UI_shop*>(activity());
+    if (!check(shop != nullptr, "the shop is on stage")) return;
+    MenuLayer* menu = hud();
+    check(menu && !menu->nextButton->isVisible(), "the next arrow hides while the customers come");
+    for (int sale = 1; sale <= UI_shop::kSaleCount; ++sale) {
+        const std::string n = std::to_string(sale);
+        if (!check(waitFor([shop] { return customerWaiting(shop); }, 6.0), "a customer asks for an item (request " + n + ")"))
+            return;
+        wait(1.0);  // the bubble has grown
+        if (sale == 1) shot(8);
+        // The second request gets a wrong item: the customer is sad.
+        const bool right = sale != 2;
+        int k = shop->getRequest();
+        for (int other = 1; !right && other <= UI_shop::kItemCount; ++other) {
+            eng::Node* item = UI_shop::getShelfItem(other);
+            if (other != shop->getRequest() && item && item->isVisible()) {
+                k = other;
+                break;
+            }
+        }
+        const int before = affection();
+        giveItem(shop, k);
+        check(shop->getSold() == sale, "item " + std::to_string(k) + " is sold (sale " + n + ")");
+        const std::string mood = shop->getCustomer() ? shop->getCustomer()->getCurrentAnimationName(0) : "";
+        if (right) {
+            check(mood == UI_shop::kHappy && affection() == before + 1,
+                  "the right item makes her happy and the meter rises by one (now " + std::to_string(affection()) + ")");
+        } else {
+            check(mood == UI_shop::kSad && affection() == before, "a wrong item makes her sad and the meter stays");
+        }
+        if (sale == 1) takePhoto(8);
+    }
+    check(waitFor([menu] { return menu->nextButton->isVisible(); }, 3.0), "after the sixth sale the next arrow returns");
+    wait(0.6);  // it has grown back
+}
+
+void Tour::takePhoto(int house) {
+    MenuLayer* menu = hud();
+    if (!menu) return;
+    tapNode(menu->menuToggle.get());
+    wait(0.7);
+    if (!check(menu->photoItem.get() != nullptr, "the menu column shows the photo item")) return;
+    tapNode(menu->photoItem.get());
+    auto* overlay = dynamic_cast<PrintScreen*>(photoOverlay());
+    if (!check(overlay != nullptr, "the photo item opens the photo overlay")) return;
+    wait(0.6);
+    check(eng::saveScreenshot(dir_ + "/photo-overlay.png"), "screenshot " + dir_ + "/photo-overlay.png");
+    const size_t before = host_.pictures().size();
+    tapNode(overlay->getSaveButton());
+    wait(0.4);
+    const bool received = host_.pictures().size() == before + 1 && !host_.pictures().back().bytes.empty();
+    if (check(received, "the save button hands the picture to the host")) {
+        const std::vector<uint8_t>& bytes = host_.pictures().back().bytes;
+        const std::string path = dir_ + "/photo-" + std::to_string(house) + ".png";
+        check(eng::FileUtils::writeFileAtomically(path, bytes.data(), bytes.size()), "the host's picture written as " + path);
+    }
+    pressBack();
+    check(!photoOverlay() && inHouse(house) && !rooms()->isSwitching, "the back key closes only the photo overlay");
 }
 
 void Tour::neighbourRoom(const NeighbourStop& stop) {
@@ -320,8 +495,10 @@ void Tour::neighbourRoom(const NeighbourStop& stop) {
         check(waitFor([] { return inHouse(1); }, 13.0), "the hall sends the player back to the street");
         return;
     }
+    // The rooms the tour plays are shot with their finished looks.
+    const bool played = stop.house == 7;
     wait(3.0);  // the room's dialogue shows its first line
-    shot(stop.house);
+    if (!played) shot(stop.house);
     if (UI_duihua* d = dialogue()) hearDialogue(d->getScript(), 30.0);
     if (stop.house == 9) {
         waitFor([] { return !dialogue(); }, 2.0);
@@ -333,8 +510,26 @@ void Tour::neighbourRoom(const NeighbourStop& stop) {
     if (!ready(stop.house)) return;
     if (stop.house == 9) spinStone();
     if (stop.house == 17) pushSeesaw();
+    if (stop.house == 7) hairdoStation();
     tapNext();
     enter(1);
+}
+
+// Every style from start to finish, one visit each; the last one stays for
+// the screenshot.
+void Tour::hairdoStation() {
+    for (int style = 0; style < DressUpMediator2::kStyleCount; ++style) {
+        if (style > 0) {
+            UpdateLayer::setLoading(7, 0);
+            waitFor([] { return GameScene::_houseIndex == 7 && inHouse(7) && dialogue(); }, 4.0);
+            if (!check(dialogue() != nullptr, "the hairdo station opens again")) return;
+            wait(0.2);
+            tapNode(dialogue()->getSkipButton());
+            wait(1.0);  // the continuation brings the panel
+        }
+        styleHairdo(style);
+    }
+    shot(7);
 }
 
 void Tour::streetAndNeighbours() {
@@ -386,11 +581,14 @@ void Tour::backKeys() {
 int Tour::run() {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
+    if (!ec) dir_ = std::filesystem::absolute(dir_, ec).lexically_normal().string();
     if (ec) {
         std::printf("lumora: cannot make %s: %s\n", dir_.c_str(), ec.message().c_str());
         std::printf("missing assets: %zu\n", eng::missingAssetCount());
         return 2;
     }
+    // The host's picture file; what it receives is kept as photo-<house>.png.
+    host_.setStringResult(HostMethods::getSDPictures.name, dir_ + "/host-picture.png");
     std::unique_ptr<GameApplication> app(GameApplication::createFromHost());
     app->applicationDidFinishLaunching();
     titleAndPlay();

@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core espeak-ng
   xvfb xauth
   clang libclang-rt-14-dev llvm-14
+  openjdk-17-jdk-headless
 )
 
 missing=()

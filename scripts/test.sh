@@ -12,6 +12,10 @@ for kind in release asan clang; do
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+# The thread tests under ThreadSanitizer: only they and what they link.
+scripts/build.sh tsan thread_tests lumora_content
+echo "== tests (tsan)"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
 # Fuzzers: every parser of outside input, 30 s each (scripts/fuzz.sh).
 echo "== fuzz"
 scripts/fuzz.sh 30
@@ -23,7 +27,3 @@ build-asan/tools/lumora-monkey --seed 1 --events 10000 >build-asan/monkey.log 2>
 tail -1 build-asan/monkey.log
 echo "== soak"
 build/tools/lumora-monkey --soak 1000
-# ThreadSanitizer over the entry points called from host threads.
-echo "== thread tests (tsan)"
-scripts/build.sh tsan thread_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L threads --output-on-failure
