@@ -298,6 +298,13 @@ void RackMediator::putOn(int category, int num) {
     if (c.storeChoice) (GameData::getInstance()->*c.storeChoice)(num);
 }
 
+std::vector<SkeletonSlot> RackMediator::slotsOf(int category) const {
+    std::vector<SkeletonSlot> slots;
+    for (const RackSlot& slot : def_.categories[static_cast<size_t>(category)].slots)
+        slots.push_back({skeletonOf(slot), slot.name});
+    return slots;
+}
+
 void RackMediator::flashGrey(int category) {
     if (category < 0 || static_cast<size_t>(category) >= def_.categories.size()) return;
     if (!grayVector.empty()) {
@@ -305,37 +312,13 @@ void RackMediator::flashGrey(int category) {
         unscheduleUpdate();
     }
     grayVector.push_back(category);
-    const float g = def_.flashGrey;
-    for (const RackSlot& slot : def_.categories[static_cast<size_t>(category)].slots) {
-        SpineNode* s = skeletonOf(slot);
-        if (!s || !s->getSkeleton() || !s->getSkeleton()->findSlot(slot.name)) continue;  // skipped
-        eng::Color4F color = s->getSlotColor(slot.name);
-        color.r = color.g = color.b = g;
-        s->setSlotColor(slot.name, color);
-    }
+    SlotFade::tint(slotsOf(category), def_.flashGrey);
     scheduleUpdate();
-}
-
-bool RackMediator::fadeStep(int category) {
-    bool allBack = true;
-    for (const RackSlot& slot : def_.categories[static_cast<size_t>(category)].slots) {
-        SpineNode* s = skeletonOf(slot);
-        if (!s || !s->getSkeleton() || !s->getSkeleton()->findSlot(slot.name)) continue;
-        eng::Color4F color = s->getSlotColor(slot.name);
-        if (color.r >= 1.0f) continue;
-        color.r += def_.fadeStep;
-        color.g += def_.fadeStep;
-        color.b += def_.fadeStep;
-        if (color.r >= 1.0f) color.r = color.g = color.b = 1.0f;
-        s->setSlotColor(slot.name, color);
-        if (color.r < 1.0f) allBack = false;
-    }
-    return allBack;
 }
 
 void RackMediator::update(float) {
     for (size_t i = grayVector.size(); i-- > 0;) {
-        if (!fadeStep(grayVector[i])) continue;
+        if (!SlotFade::step(slotsOf(grayVector[i]), def_.fadeStep)) continue;
         grayVector.erase(grayVector.begin() + static_cast<std::ptrdiff_t>(i));
         break;  // at most one entry finishes a frame
     }

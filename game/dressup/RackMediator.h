@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dressup/RackList.h"
+#include "dressup/SlotFade.h"
 #include "engine/core/ref.h"
 #include "framework/ButtonMediator.h"
 #include "shell/RoomHooks.h"
@@ -171,8 +172,8 @@ private:
     }
     float lengthOf(eng::Node* n) const;
     SpineNode* skeletonOf(const RackSlot& slot) const;
-    // Steps one entry of the fade; true when all its slots are back.
-    bool fadeStep(int category);
+    // The category's slots on the room's skeletons.
+    std::vector<SkeletonSlot> slotsOf(int category) const;
 
     const RackDef& def_;
 };
