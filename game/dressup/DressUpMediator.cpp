@@ -82,7 +82,10 @@ RackCategory category(const char* button, int count, const char* icon, int iconO
     return c;
 }
 
-// The wardrobe's rack: one row per category button, in category order.
+// The wardrobe's rack: one row per category button, in category order. The
+// grey flash tints the slots where the item went on (jewels, dresses and
+// shoes on the lower skeleton), so the part that changed is the one that
+// flashes.
 const RackDef& wardrobe() {
     static const RackDef def = [] {
         using D = DressUpMediator;

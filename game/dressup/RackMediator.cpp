@@ -165,6 +165,7 @@ void RackMediator::refreshButton(bool reset) {
         }
         const bool selected = button->getUserInt() == 1;
         if (!selected && button->getActionByTag(kFlyInTag)) continue;  // still flying in
+        if (selected && def_.selectedWaitsForStill && button->getNumberOfRunningActions() > 0) continue;
         button->stopActionByTag(kButtonMoveTag);
         const eng::Vec2 at = button->getPosition();
         eng::Action* move = button->runAction(

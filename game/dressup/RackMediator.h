@@ -67,6 +67,9 @@ struct RackDef {
     // Showing the buttons sends the selected one to its pressed spot (true)
     // or every button home.
     bool showKeepsSelection = true;
+    // refreshButton moves the selected button only while it runs no action
+    // (house 6); false: always.
+    bool selectedWaitsForStill = false;
     // The rack waits this long before it slides in.
     float rackInDelay = 0;
     RackListStyle list;
