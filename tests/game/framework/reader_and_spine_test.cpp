@@ -166,6 +166,15 @@ TEST_F(SpineNodeTest, SkeletonHitTestsUseTheBoundingBoxSizeFromTheOrigin) {
     hero->setOpacity(0);
     EXPECT_FALSE(GameOther::getIsSkeletonNode(hero.get(), parent, {5, 5}));
     EXPECT_FALSE(GameOther::getIsSkeletonRectNode(nullptr, {5, 5}, 0));
+    hero->setOpacity(255);
+    // Grown from scale 0: not hit anywhere until it has a size.
+    hero->setScale(0);
+    EXPECT_FALSE(GameOther::getIsSkeletonRectNode(hero.get(), {100, 100}, 0));
+    EXPECT_FALSE(GameOther::getIsSkeletonRectNode(hero.get(), {300, 40}, 0));
+    hero->setScale(1);
+    parent->setScale(0);
+    EXPECT_FALSE(GameOther::getIsSkeletonNode(hero.get(), parent, {0, 0}));
+    EXPECT_FALSE(GameOther::getIsSkeletonNode(hero.get(), parent, {5, 5}));
 }
 
 }  // namespace
