@@ -32,6 +32,7 @@ constexpr float kDiag = 0.70710677f;  // cos 45 and sin 45: the tools are held a
 constexpr const char* kFaceArea = "mianbuzawu";
 constexpr const char* kMaskLayer = "mianmo_kongbai";
 constexpr const char* kMaskFile = "mianmo_kongbai.png";
+constexpr int kSteamFadeTag = 4401;
 constexpr const char* kMaskSound = "mianmo.mp3";
 constexpr const char* kShowerSound = "shower.mp3";
 constexpr const char* kPowderSound = "fenpu.wav";
@@ -303,6 +304,7 @@ void MaskMediator::initMianmo(const std::string& layerName, const std::string& i
     eng::Node* face = faceArea();
     auto* layer = face ? dynamic_cast<eng::Sprite*>(face->getChildByName(layerName)) : nullptr;
     ENG_FAIL_IF(!layer || !touch, , "no face layer '%s' for the stroke", layerName.c_str());
+    if (layer == maskLayer()) endSteamFade();
     DrawImageManager* p = painter();
     if (!p) return;
     p->addDrawImage(layer, initFile, drawFile, "", type, radius, isAuto);
@@ -485,14 +487,25 @@ void MaskMediator::endSteam(eng::Touch*) {
     }
     eng::WeakRef<MaskMediator> self(this);
     eng::WeakRef<eng::Sprite> weakLayer(layer);
-    layer->runAction(eng::Sequence::create(eng::FadeOut::create(1.0f), eng::CallFunc::create([self, weakLayer] {
+    eng::Action* fade = layer->runAction(eng::Sequence::create(eng::FadeOut::create(1.0f), eng::CallFunc::create([self, weakLayer] {
         MaskMediator* room = self.get();
         eng::Sprite* l = weakLayer.get();
-        if (!room || !l) return;
-        room->clearMianMo();
-        l->setOpacity(255);
-        effects()->removeParticleSystemQuad(l);
+        if (room && l) room->steamFaded(l);
     })));
+    if (fade) fade->setTag(kSteamFadeTag);
+}
+
+void MaskMediator::endSteamFade() {
+    eng::Sprite* layer = maskLayer();
+    if (!layer || !layer->getActionByTag(kSteamFadeTag)) return;
+    layer->stopActionByTag(kSteamFadeTag);
+    steamFaded(layer);
+}
+
+void MaskMediator::steamFaded(eng::Sprite* layer) {
+    clearMianMo();
+    layer->setOpacity(255);
+    effects()->removeParticleSystemQuad(layer);
 }
 
 // ---- powder puff and freckle brush ---------------------------------------------------------
