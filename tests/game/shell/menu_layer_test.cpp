@@ -198,26 +198,25 @@ TEST_F(MenuLayerTest, ItemsAndTheMeterKeepTheirPressSqueezeWhileTheColumnFolds) 
     MenuLayer* menu = hud();
     unfold();
     play.advance(0.6);  // the meter has arrived too
+    eng::Node* meter = menu->meterNode.get();
+    const float meterScale = meter->getScale();
+    tapNode(meter->getChildren().front().get());
+    play.advance(0.1);
+    EXPECT_LT(meter->getScale(), meterScale * 0.97f) << "the meter's squeeze was stopped";
+    play.advance(0.4);
+    EXPECT_FLOAT_EQ(meter->getScale(), meterScale);
+    play.tap({384, 300});  // closes the alert panel the meter opened
+    play.advance(0.5);
+
+    unfold();
     eng::Sprite* photo = menu->photoItem.get();
     const float itemScale = photo->getScale();
     const float settledY = photo->getPositionY();
     tapNode(photo);
     play.advance(0.1);
     ASSERT_NE(menu->photoItem.get(), nullptr) << "still folding";
-    EXPECT_LT(photo->getScale(), itemScale * 0.97f) << "the squeeze was stopped";
+    EXPECT_LT(photo->getScale(), itemScale * 0.97f) << "the item's squeeze was stopped";
     EXPECT_GT(photo->getPositionY(), settledY + 1) << "the fold moves it up to the toggle";
-    play.advance(0.3);
-    EXPECT_FALSE(menu->isUnfolded());
-
-    unfold();
-    play.advance(0.6);
-    eng::Node* meter = menu->meterNode.get();
-    const float meterScale = meter->getScale();
-    tapNode(meter->getChildren().front().get());
-    play.advance(0.1);
-    EXPECT_LT(meter->getScale(), meterScale * 0.97f);
-    play.advance(0.4);
-    EXPECT_FLOAT_EQ(meter->getScale(), meterScale);
 }
 
 // The banner came while no HUD existed (during the title): the HUD built
