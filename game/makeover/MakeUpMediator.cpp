@@ -26,6 +26,7 @@ eng::WeakRef<MakeUpMediator> MakeUpMediator::makeupInstance;
 namespace {
 
 constexpr const char* kLoopSound = "mianmo.mp3";
+constexpr const char* kRoom = "makeup table";  // names the room in missing-node reports
 constexpr const char* kLowerSkeleton = "huazhuangyemian_xiaceng";
 constexpr const char* kUpperSkeleton = "huazhuangyemian_shangceng";
 constexpr const char* kDoorSkeleton = "kaimen";
@@ -480,7 +481,7 @@ void MakeUpMediator::touchEndFunc(eng::Touch* touch, const std::string& name, in
         if (!bottle) return;
         // "eyeliner_bottle3" holds pencil 3, "eyeliner_bottle10" pencil 10.
         const std::string number = name.substr(name.size() - (name.size() == 16 ? 1 : 2));
-        eng::Node* pencil = bottle->getParent() ? bottle->getParent()->getChildByName("eyeliner_pencil" + number) : nullptr;
+        eng::Node* pencil = GameReaderManager::findRoomNode(bottle->getParent(), "eyeliner_pencil" + number, kRoom);
         if (pencil) onClickToJump(pencil);
         GameOther::changeGRAYNodeToWhite(bottle);
     }
@@ -518,7 +519,7 @@ void MakeUpMediator::bgMoveLeftOrRight(bool toRight) {
 
 eng::Sprite* MakeUpMediator::faceLayer(const std::string& name) const {
     eng::Node* face = faceNode.get();
-    return face ? dynamic_cast<eng::Sprite*>(face->getChildByName(name)) : nullptr;
+    return GameReaderManager::findRoomSprite(face, name, kRoom);
 }
 
 void MakeUpMediator::restoreLayer(const std::string& layer, const std::string& file) {
@@ -614,7 +615,7 @@ void MakeUpMediator::enterDressupAndOpenDoorAnimation() {
     if (SpineNode* s = lowerSkeleton.get()) s->setVisible(false);
     if (SpineNode* s = upperSkeleton.get()) s->setVisible(false);
     if (eng::Node* table = bottomUi.get()) {
-        eng::Node* desk = table->getChildByName("zhuomian_makeup");
+        eng::Node* desk = GameReaderManager::findRoomNode(table, "zhuomian_makeup", kRoom);
         const float deskHeight = desk ? desk->getContentSize().height : 0;
         table->stopAllActions();
         table->runAction(eng::MoveTo::create(0.2f, {table->getPositionX(), -deskHeight}));
