@@ -79,6 +79,13 @@ bool GameOther::getIsSkeletonNode(eng::SkeletonNode* skeleton, eng::Node* node, 
     return insideBox(node, point, skeleton->getBoundingBox());
 }
 
+bool GameOther::getIsSkeletonDrawnBox(eng::SkeletonNode* skeleton, const eng::Vec2& point) {
+    if (!skeletonShown(skeleton)) return false;
+    eng::Node* parent = skeleton->getParent();
+    const std::optional<eng::Vec2> p = parent ? parent->tryConvertToNodeSpace(point) : std::optional<eng::Vec2>(point);
+    return p && skeleton->getBoundingBox().containsPoint(*p);
+}
+
 bool GameOther::getIsSkeletonRectNode(eng::SkeletonNode* skeleton, const eng::Vec2& point, int) {
     if (!skeletonShown(skeleton)) return false;
     return insideBox(skeleton, point, skeleton->getBoundingBox());
