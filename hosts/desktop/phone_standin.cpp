@@ -332,7 +332,10 @@ bool PhoneStandIn::callStaticStringMethod(const std::string& className, const st
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", std::localtime(&now));
+    // A second photo in the same second gets a number, not the first's name.
     out = folder + "/lumora_" + stamp + ".png";
+    for (int n = 2; std::filesystem::exists(out, ec) && n < 1000; ++n)
+        out = folder + "/lumora_" + stamp + "_" + std::to_string(n) + ".png";
     state_->picturePath = out;
     return true;
 }
