@@ -1,5 +1,6 @@
 #include "makeover/MakeUpMediator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "framework/GameOther.h"
 #include "framework/GameReaderManager.h"
 #include "framework/GameSoundManager.h"
@@ -26,6 +29,26 @@ eng::WeakRef<MakeUpMediator> MakeUpMediator::makeupInstance;
 namespace {
 
 constexpr const char* kLoopSound = "mianmo.mp3";
+constexpr const char* kRoom = "makeup table";  // names the room in missing-node reports
+
+// The painter writes into a painted layer's own texture in place, and a
+// clone made with GameOther::cloneSprite shows that same texture. The face
+// kept on screen after the capture gets exact copies of such textures (those
+// no picture file owns), so paint reaching the layers later cannot change it.
+void ownUnsharedTextures(eng::Sprite* sprite) {
+    if (!sprite) return;
+    if (eng::Texture2D* t = sprite->getTexture();
+        t && !t->isEmpty() && eng::TextureCache::getInstance()->getKeyForTexture(t).empty()) {
+        eng::Texture2D* copy = eng::Texture2D::create(t->getPixelsWide(), t->getPixelsHigh());
+        std::copy_n(t->premultipliedPixels(), static_cast<size_t>(t->getPixelsWide()) * t->getPixelsHigh(),
+                    copy->mutablePremultipliedPixels());
+        copy->markModified();
+        copy->setFilter(t->getFilter());
+        sprite->setTexture(copy);
+    }
+    for (const eng::Ref<eng::Node>& child : sprite->getChildren())
+        ownUnsharedTextures(dynamic_cast<eng::Sprite*>(child.get()));
+}
 constexpr const char* kLowerSkeleton = "huazhuangyemian_xiaceng";
 constexpr const char* kUpperSkeleton = "huazhuangyemian_shangceng";
 constexpr const char* kDoorSkeleton = "kaimen";
@@ -506,14 +529,9 @@ void MakeUpMediator::touchEndFunc(eng::Touch* touch, const std::string& name, in
         eng::Node* bottle = tapped();
         if (!bottle) return;
         // "eyeliner_bottle3" holds pencil 3, "eyeliner_bottle10" pencil 10.
-        const size_t digits = name.size() == 16 ? 1 : 2;
-        const std::string number = name.size() > 15 ? name.substr(name.size() - digits) : "";
-        const bool isNumber = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
-        eng::Node* pencil = isNumber && bottle->getParent() ? bottle->getParent()->getChildByName("eyeliner_pencil" + number) : nullptr;
-        if (pencil)
-            onClickToJump(pencil);
-        else
-            eng::reportMissingAsset(eng::AssetKind::Node, "eyeliner_pencil" + number + " (for " + name + ")", "makeup_ui.csb");
+        const std::string number = name.substr(name.size() - (name.size() == 16 ? 1 : 2));
+        eng::Node* pencil = GameReaderManager::findRoomNode(bottle->getParent(), "eyeliner_pencil" + number, kRoom);
+        if (pencil) onClickToJump(pencil);
         GameOther::changeGRAYNodeToWhite(bottle);
     }
 }
@@ -549,7 +567,8 @@ void MakeUpMediator::bgMoveLeftOrRight(bool toRight) {
 // ---- clearing --------------------------------------------------------------------
 
 eng::Sprite* MakeUpMediator::faceLayer(const std::string& name) const {
-    return dressSprite(faceNode.get(), name.c_str());
+    eng::Node* face = faceNode.get();
+    return GameReaderManager::findRoomSprite(face, name, kRoom);
 }
 
 void MakeUpMediator::restoreLayer(const std::string& layer, const std::string& file) {
@@ -604,6 +623,7 @@ void MakeUpMediator::decodePrintScreenFace() {
         eng::RenderTexture::create(static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height)));
 
     eng::Sprite* clone = GameOther::cloneSprite(face);
+    ownUnsharedTextures(clone);
     if (clone) {
         clone->setPosition(face->getPosition());
         player->addChild(clone, face->getLocalZOrder());
@@ -645,7 +665,7 @@ void MakeUpMediator::enterDressupAndOpenDoorAnimation() {
     if (SpineNode* s = lowerSkeleton.get()) s->setVisible(false);
     if (SpineNode* s = upperSkeleton.get()) s->setVisible(false);
     if (eng::Node* table = bottomUi.get()) {
-        eng::Node* desk = table->getChildByName("zhuomian_makeup");
+        eng::Node* desk = GameReaderManager::findRoomNode(table, "zhuomian_makeup", kRoom);
         const float deskHeight = desk ? desk->getContentSize().height : 0;
         table->stopAllActions();
         table->runAction(eng::MoveTo::create(0.2f, {table->getPositionX(), -deskHeight}));
@@ -677,10 +697,8 @@ void MakeUpMediator::initRewardNode() {
     data->rewardLockNodes.clear();
     eng::Node* pages = pageNode.get();
     for (const RewardTool& tool : kRewardTools) {
-        eng::Node* page = pages ? pages->getChildByName(tool.page) : nullptr;
-        eng::Node* node = page ? page->getChildByName(tool.name) : nullptr;
-        if (pages && !node) eng::reportMissingAsset(eng::AssetKind::Node, std::string(tool.page) + "/" + tool.name, "makeup_ui.csb");
-        data->rewardLockNodes.emplace_back(node);
+        eng::Node* page = GameReaderManager::findRoomNode(pages, tool.page, kRoom);
+        data->rewardLockNodes.emplace_back(GameReaderManager::findRoomNode(page, tool.name, kRoom));
     }
 }
 
@@ -745,12 +763,6 @@ void MakeUpMediator::listRewardIconRefresh() {
 
 // ---- list items --------------------------------------------------------------------
 
-eng::Sprite* MakeUpMediator::dressSprite(eng::Node* parent, const char* name) const {
-    auto* sprite = parent ? dynamic_cast<eng::Sprite*>(parent->getChildByName(name)) : nullptr;
-    if (parent && !sprite) eng::reportMissingAsset(eng::AssetKind::Node, name, parent->getName());
-    return sprite;
-}
-
 void MakeUpMediator::onListClick(eng::Sprite* image, int position) {
     const RackItems* items = listItems(static_cast<int>(_curListType));
     if (!items || position < 0 || position >= items->count) return;
@@ -759,7 +771,7 @@ void MakeUpMediator::onListClick(eng::Sprite* image, int position) {
     GameData* data = GameData::getInstance();
     switch (_curListType) {
         case 0:
-            if (eng::Sprite* eyes = dressSprite(faceNode.get(), "eye_makeup")) {
+            if (eng::Sprite* eyes = GameReaderManager::findRoomSprite(faceNode.get(), "eye_makeup", kRoom)) {
                 eyes->setTexture(formatted("eye%d.png", position + 1));
                 GameOther::changeGRAYNodeToWhite(eyes);
             }
@@ -770,7 +782,7 @@ void MakeUpMediator::onListClick(eng::Sprite* image, int position) {
         case 3:
         case 4: {
             const bool earrings = _curListType == 3;
-            if (eng::Sprite* jewel = dressSprite(getPlayerNode(), earrings ? "earring_makeup" : "necklace_makeup")) {
+            if (eng::Sprite* jewel = GameReaderManager::findRoomSprite(getPlayerNode(), earrings ? "earring_makeup" : "necklace_makeup", kRoom)) {
                 jewel->setTexture(position == 0 ? std::string(kNoJewel)
                                                 : formatted(earrings ? "earring%d_makeup.png" : "necklace%d_makeup.png", position));
                 GameOther::changeGRAYNodeToWhite(jewel);

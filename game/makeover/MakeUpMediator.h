@@ -153,9 +153,6 @@ private:
     // The four hair slots of the page skeletons.
     std::vector<SkeletonSlot> hairSlots() const;
     void putOnHair(int position);
-    // A picture laid over the face (eye look, earrings, necklace), reported
-    // to the content check when the layout lacks it.
-    eng::Sprite* dressSprite(eng::Node* parent, const char* name) const;
     // The face layer sprite `name` under faceNode, or null.
     eng::Sprite* faceLayer(const std::string& name) const;
     // Feeds a tip (world point) to the stroke on `layer`, if that stroke is
