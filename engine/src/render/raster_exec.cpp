@@ -179,11 +179,22 @@ SampleSpan sampleSpan(const Command& cmd, int row, int x0) {
     return s;
 }
 
+// The source texels of a 1:1 copy for columns [x0, x0 + n) of a row, in
+// screen order: straight from the texture, or reversed into `buf` (n texels)
+// when the copy is mirrored left to right.
+const uint32_t* directTexels(const Command& cmd, int row, int x0, int n, uint32_t* buf) {
+    const uint32_t* line = cmd.texels + (cmd.offY + cmd.dirY * static_cast<int64_t>(row)) * cmd.stride;
+    if (cmd.dirX > 0) return line + cmd.offX + x0;
+    const uint32_t* last = line + cmd.offX - x0;  // texel of column x0; later columns go left
+    for (int i = 0; i < n; ++i) buf[i] = last[-i];
+    return buf;
+}
+
 // Produces the colours of a textured span into `out` (program and tint applied).
 void shadeTextured(const Command& cmd, const Kernels& k, int row, int x0, int n, uint32_t* out) {
     if (cmd.direct) {
-        const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
-        std::memcpy(out, src, static_cast<size_t>(n) * 4);
+        const uint32_t* src = directTexels(cmd, row, x0, n, out);
+        if (src != out) std::memcpy(out, src, static_cast<size_t>(n) * 4);
     } else {
         SampleSpan s = sampleSpan(cmd, row, x0);
         if (cmd.filter == TextureFilter::Nearest) k.fetchNearest(out, s, n);
@@ -211,14 +222,15 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     }
     // Textured.
     const bool plain = cmd.program == ShaderProgram::Normal && isIdentityModulate(cmd.modulate);
-    if (cmd.direct && plain && !cmd.toStencil) {
-        const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
+    if (cmd.direct && plain && !cmd.toStencil && cmd.dirX > 0) {
+        const uint32_t* src = directTexels(cmd, row, x0, x1 - x0, nullptr);
         uint32_t* dst = t.pixels + rowOffset + x0;
         // Rows of a picture are short streams a stride apart, which the
         // hardware prefetcher picks up late: ask for the source a few rows
         // ahead, never past the shape's last (clipped) row.
         if (row + kPrefetchRows < std::min(cmd.rowEnd, cmd.clip.y1)) {
-            const char* ahead = reinterpret_cast<const char*>(src + kPrefetchRows * static_cast<int64_t>(cmd.stride));
+            const char* ahead =
+                reinterpret_cast<const char*>(src + cmd.dirY * kPrefetchRows * static_cast<int64_t>(cmd.stride));
             for (int64_t b = 0; b < (x1 - x0) * 4; b += 64) __builtin_prefetch(ahead + b, 0, 3);
         }
         if (cmd.blend == BlendMode::Normal && cmd.opaqueTexture)
@@ -243,32 +255,48 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
 // Prefetches the texels a transformed draw will read on rows [r0, r1).
 // Rotated sampling walks texture memory in an order the hardware prefetcher
 // cannot follow, so the first touch of each texture line would otherwise
-// wait on memory.
+// wait on memory. Only what the draw can read is asked for: the texel box of
+// the shape's part on these rows, cut down to the box of the rectangle of
+// columns it may touch, and nothing at all when that box would not fit in
+// the cache anyway.
 void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
-    // The part of the shape on these rows is convex with its corners on the
-    // edges clipped to the band; the texel map is affine, so the texels read
-    // lie in the box of those corners' images.
+    constexpr int64_t kMaxWarmTexels = 1 << 18;  // 1 MB: what a core's L2 can hold
     const double bandTop = r0 * 256.0, bandBottom = r1 * 256.0;
-    double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
-    auto addPoint = [&](double x, double y) {  // 24.8 device position
+    struct Box {
+        double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+    };
+    auto add = [&](Box& b, double x, double y) {  // 24.8 device position
         const double px = x / 256.0 - 0.5, py = y / 256.0 - 0.5;
         const double u = static_cast<double>(cmd.uBase) + px * static_cast<double>(cmd.du) + py * static_cast<double>(cmd.duRow);
         const double v = static_cast<double>(cmd.vBase) + px * static_cast<double>(cmd.dv) + py * static_cast<double>(cmd.dvRow);
-        u0 = std::min(u0, u);
-        u1 = std::max(u1, u);
-        v0 = std::min(v0, v);
-        v1 = std::max(v1, v);
+        b.u0 = std::min(b.u0, u);
+        b.u1 = std::max(b.u1, u);
+        b.v0 = std::min(b.v0, v);
+        b.v1 = std::max(b.v1, v);
     };
+    // The shape's part on the band: its corners lie on the edges cut at the band.
+    Box shape;
     for (uint32_t k = 0; k < cmd.edgeCount; ++k) {
         const Edge& e = edges[k];
         const double ya = std::max<double>(static_cast<double>(e.yTop), bandTop);
         const double yb = std::min<double>(static_cast<double>(e.yBottom), bandBottom);
         if (ya > yb) continue;
         const double slope = static_cast<double>(e.dx) / static_cast<double>(e.dy);
-        addPoint(static_cast<double>(e.x0) + (ya - static_cast<double>(e.y0)) * slope, ya);
-        addPoint(static_cast<double>(e.x0) + (yb - static_cast<double>(e.y0)) * slope, yb);
+        add(shape, static_cast<double>(e.x0) + (ya - static_cast<double>(e.y0)) * slope, ya);
+        add(shape, static_cast<double>(e.x0) + (yb - static_cast<double>(e.y0)) * slope, yb);
     }
-    if (u0 > u1) return;
+    if (shape.u0 > shape.u1) return;
+    // The pixel centres of the columns and rows that can be written.
+    Box rect;
+    const double xa = cmd.colBegin * 256.0 + 128, xb = (cmd.colEnd - 1) * 256.0 + 128;
+    const double ya = bandTop + 128, yb = bandBottom - 128;
+    add(rect, xa, ya);
+    add(rect, xb, ya);
+    add(rect, xa, yb);
+    add(rect, xb, yb);
+    const double u0 = std::max(shape.u0, rect.u0), u1 = std::min(shape.u1, rect.u1);
+    const double v0 = std::max(shape.v0, rect.v0), v1 = std::min(shape.v1, rect.v1);
+    if (u0 > u1 || v0 > v1) return;
     const bool bilinear = cmd.filter == TextureFilter::Bilinear;
     const int shift = bilinear ? 16 : 0;
     const double unit = 65536.0;
@@ -277,7 +305,7 @@ void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
     int64_t y0 = std::max<int64_t>(static_cast<int64_t>(std::floor(v0 / unit)) - 1, cmd.minV >> shift);
     int64_t y1 = std::min<int64_t>(static_cast<int64_t>(std::floor(v1 / unit)) + 2, (cmd.maxV >> shift) + 1);
     if (x0 >= x1 || y0 >= y1) return;
-    if ((x1 - x0) * (y1 - y0) > (1 << 20)) return;  // bigger than the caches anyway
+    if ((x1 - x0) * (y1 - y0) > kMaxWarmTexels) return;
     for (int64_t y = y0; y < y1; ++y) {
         const char* row = reinterpret_cast<const char*>(cmd.texels + y * cmd.stride);
         for (int64_t x = x0 * 4; x < x1 * 4 + 64; x += 64) __builtin_prefetch(row + x, 0, 3);

@@ -42,7 +42,7 @@ struct Command {
     BlendMode blend = BlendMode::Normal;
     ShaderProgram program = ShaderProgram::Normal;
     TextureFilter filter = TextureFilter::Bilinear;
-    bool direct = false;     // texel (col + offX, row + offY): a 1:1 copy
+    bool direct = false;     // texel (offX + dirX col, offY + dirY row): a 1:1 copy
     bool opaqueTexture = false;
     bool toStencil = false;  // builds the coverage of stencil `stencilLevel`
     bool alphaTest = false;  // stencil: only alpha > threshold counts
@@ -64,6 +64,7 @@ struct Command {
     int64_t uBase = 0, vBase = 0;
     int64_t du = 0, dv = 0, duRow = 0, dvRow = 0;
     int64_t offX = 0, offY = 0;
+    int8_t dirX = 1, dirY = 1;  // -1: the copy is mirrored along that axis
 };
 
 }  // namespace raster
