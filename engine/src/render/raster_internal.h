@@ -96,6 +96,10 @@ struct BandScratch {
 int64_t executeBand(const Renderer::Frame& frame, const Target& target, int rowBegin, int rowEnd,
                     const Kernels& kernels, BandScratch& scratch);
 
+// Shrinks the row ranges of commands so that rows a later opaque rectangle
+// overwrites entirely are not drawn. Changes no pixel of the result.
+void trimOccludedRows(Renderer::Frame& frame);
+
 // Straight <-> premultiplied conversions shared by textures and readback.
 inline uint32_t premultiplyRGBA(const uint8_t* p) {
     uint32_t a = p[3];

@@ -529,6 +529,12 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
         ++stats_.culled;
         return;
     }
+    // Zero texels leave every pixel as it was, whatever the program, tint or
+    // blend; only a stencil without an alpha test would still count them.
+    if (texture->isTransparent() && !buildingStencil_) {
+        ++stats_.culled;
+        return;
+    }
     Command c;
     c.op = Op::Textured;
     if (!prepareCommand(c) ||
@@ -685,6 +691,7 @@ void Renderer::flush() {
     const raster::Kernels& k = kernels();
     int64_t pixels = 0;
     int bands = 1;
+    raster::trimOccludedRows(f);
     if (area > 0) pixels = raster::executeParallel(f, target, k, threads_, bands);
     stats_.pixelsDrawn += pixels;
     stats_.bandsExecuted += bands;
