@@ -223,7 +223,8 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     // Textured.
     const bool plain = cmd.program == ShaderProgram::Normal && isIdentityModulate(cmd.modulate);
     if (cmd.direct && plain && !cmd.toStencil && cmd.dirX > 0) {
-        const uint32_t* src = directTexels(cmd, row, x0, x1 - x0, nullptr);
+        const uint32_t* src =
+            cmd.texels + (cmd.offY + cmd.dirY * static_cast<int64_t>(row)) * cmd.stride + (cmd.offX + x0);
         uint32_t* dst = t.pixels + rowOffset + x0;
         // Rows of a picture are short streams a stride apart, which the
         // hardware prefetcher picks up late: ask for the source a few rows
@@ -255,48 +256,54 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
 // Prefetches the texels a transformed draw will read on rows [r0, r1).
 // Rotated sampling walks texture memory in an order the hardware prefetcher
 // cannot follow, so the first touch of each texture line would otherwise
-// wait on memory. Only what the draw can read is asked for: the texel box of
-// the shape's part on these rows, cut down to the box of the rectangle of
-// columns it may touch, and nothing at all when that box would not fit in
-// the cache anyway.
+// wait on memory.
 void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
-    constexpr int64_t kMaxWarmTexels = 1 << 18;  // 1 MB: what a core's L2 can hold
+    constexpr int64_t kMaxWarmTexels = 1 << 18;  // 1 MB, about what a core's L2 holds
+    // The part of the shape on these rows is convex with its corners on the
+    // edges clipped to the band; the texel map is affine, so the texels read
+    // lie in the box of those corners' images.
     const double bandTop = r0 * 256.0, bandBottom = r1 * 256.0;
-    struct Box {
-        double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
-    };
-    auto add = [&](Box& b, double x, double y) {  // 24.8 device position
+    double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+    auto addPoint = [&](double x, double y) {  // 24.8 device position
         const double px = x / 256.0 - 0.5, py = y / 256.0 - 0.5;
         const double u = static_cast<double>(cmd.uBase) + px * static_cast<double>(cmd.du) + py * static_cast<double>(cmd.duRow);
         const double v = static_cast<double>(cmd.vBase) + px * static_cast<double>(cmd.dv) + py * static_cast<double>(cmd.dvRow);
-        b.u0 = std::min(b.u0, u);
-        b.u1 = std::max(b.u1, u);
-        b.v0 = std::min(b.v0, v);
-        b.v1 = std::max(b.v1, v);
+        u0 = std::min(u0, u);
+        u1 = std::max(u1, u);
+        v0 = std::min(v0, v);
+        v1 = std::max(v1, v);
     };
-    // The shape's part on the band: its corners lie on the edges cut at the band.
-    Box shape;
     for (uint32_t k = 0; k < cmd.edgeCount; ++k) {
         const Edge& e = edges[k];
         const double ya = std::max<double>(static_cast<double>(e.yTop), bandTop);
         const double yb = std::min<double>(static_cast<double>(e.yBottom), bandBottom);
         if (ya > yb) continue;
         const double slope = static_cast<double>(e.dx) / static_cast<double>(e.dy);
-        add(shape, static_cast<double>(e.x0) + (ya - static_cast<double>(e.y0)) * slope, ya);
-        add(shape, static_cast<double>(e.x0) + (yb - static_cast<double>(e.y0)) * slope, yb);
+        addPoint(static_cast<double>(e.x0) + (ya - static_cast<double>(e.y0)) * slope, ya);
+        addPoint(static_cast<double>(e.x0) + (yb - static_cast<double>(e.y0)) * slope, yb);
     }
-    if (shape.u0 > shape.u1) return;
-    // The pixel centres of the columns and rows that can be written.
-    Box rect;
-    const double xa = cmd.colBegin * 256.0 + 128, xb = (cmd.colEnd - 1) * 256.0 + 128;
-    const double ya = bandTop + 128, yb = bandBottom - 128;
-    add(rect, xa, ya);
-    add(rect, xb, ya);
-    add(rect, xa, yb);
-    add(rect, xb, yb);
-    const double u0 = std::max(shape.u0, rect.u0), u1 = std::min(shape.u1, rect.u1);
-    const double v0 = std::max(shape.v0, rect.v0), v1 = std::min(shape.v1, rect.v1);
-    if (u0 > u1 || v0 > v1) return;
+    if (u0 > u1) return;
+    // Cut down to the texels of the pixel centres the draw can write: the box
+    // of the band's rows across the shape's (clipped) columns.
+    {
+        double cu0 = 1e300, cu1 = -1e300, cv0 = 1e300, cv1 = -1e300;
+        const double cols[2] = {static_cast<double>(cmd.colBegin), static_cast<double>(cmd.colEnd - 1)};
+        const double rows[2] = {static_cast<double>(r0), static_cast<double>(r1 - 1)};
+        for (double px : cols)
+            for (double py : rows) {
+                const double u = static_cast<double>(cmd.uBase) + px * static_cast<double>(cmd.du) + py * static_cast<double>(cmd.duRow);
+                const double v = static_cast<double>(cmd.vBase) + px * static_cast<double>(cmd.dv) + py * static_cast<double>(cmd.dvRow);
+                cu0 = std::min(cu0, u);
+                cu1 = std::max(cu1, u);
+                cv0 = std::min(cv0, v);
+                cv1 = std::max(cv1, v);
+            }
+        u0 = std::max(u0, cu0);
+        u1 = std::min(u1, cu1);
+        v0 = std::max(v0, cv0);
+        v1 = std::min(v1, cv1);
+        if (u0 > u1 || v0 > v1) return;
+    }
     const bool bilinear = cmd.filter == TextureFilter::Bilinear;
     const int shift = bilinear ? 16 : 0;
     const double unit = 65536.0;
@@ -305,7 +312,7 @@ void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
     int64_t y0 = std::max<int64_t>(static_cast<int64_t>(std::floor(v0 / unit)) - 1, cmd.minV >> shift);
     int64_t y1 = std::min<int64_t>(static_cast<int64_t>(std::floor(v1 / unit)) + 2, (cmd.maxV >> shift) + 1);
     if (x0 >= x1 || y0 >= y1) return;
-    if ((x1 - x0) * (y1 - y0) > kMaxWarmTexels) return;
+    if ((x1 - x0) * (y1 - y0) > kMaxWarmTexels) return;  // bigger than the caches anyway
     for (int64_t y = y0; y < y1; ++y) {
         const char* row = reinterpret_cast<const char*>(cmd.texels + y * cmd.stride);
         for (int64_t x = x0 * 4; x < x1 * 4 + 64; x += 64) __builtin_prefetch(row + x, 0, 3);
