@@ -10,7 +10,9 @@
 //    after start (the reward entry point with a count); each one played
 //    uses one up, and the next batch is ready a while later.
 //  - The title's exit dialog: a yes / no card; yes ends the program.
-//  - Pictures: written under the user's pictures folder ("Pictures/Lumora").
+//  - Pictures: written under the user's pictures folder ("Pictures/Lumora");
+//    saving, sharing or e-mailing one shows a card with the picture and its
+//    path, and logs the path.
 //  - Microphone: the real microphone through audio capture, its loudness
 //    mapped to the phone app's level scale; without a capture device, holding
 //    B (or the space bar) blows.
@@ -43,8 +45,8 @@ public:
     // about 0 for silence, 40 (the swing's first threshold) at -40 dBFS,
     // 80 at full scale.
     static int levelForLoudness(double rms);
-    // The folder pictures go to: $XDG_PICTURES_DIR, else $HOME/Pictures,
-    // plus "Lumora".
+    // The folder pictures go to: $XDG_PICTURES_DIR, else the pictures folder
+    // of the user's user-dirs.dirs, else $HOME/Pictures; plus "Lumora".
     static std::string picturesFolder();
 
 private:
