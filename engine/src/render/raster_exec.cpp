@@ -154,13 +154,24 @@ inline void blendInto(const Command& cmd, const Kernels& k, uint32_t* dst, const
     else k.blendOver(dst, src, n);
 }
 
-void writeCoverage(const Command& cmd, uint8_t* cov, const uint32_t* src, int n) {
+void writeCoverage(const Command& cmd, uint8_t* __restrict cov, const uint32_t* __restrict src, int n) {
     if (!cmd.alphaTest) {
         std::memset(cov, 255, static_cast<size_t>(n));
         return;
     }
-    for (int x = 0; x < n; ++x)
-        if (channelA(src[x]) > cmd.threshold) cov[x] = 255;
+    // Stores on every pixel (no branch), so the loop vectorizes.
+    const uint32_t threshold = cmd.threshold;
+    for (int x = 0; x < n; ++x) cov[x] |= channelA(src[x]) > threshold ? 255 : 0;
+}
+
+// A row of a finished mask: the coverage (flipped when inverted), and the
+// enclosing mask where there is one.
+void combineMaskRow(uint8_t* __restrict mask, const uint8_t* __restrict coverage, const uint8_t* __restrict parent,
+                    uint8_t flip, int n) {
+    if (parent)
+        for (int x = 0; x < n; ++x) mask[x] = static_cast<uint8_t>((coverage[x] ^ flip) & parent[x]);
+    else
+        for (int x = 0; x < n; ++x) mask[x] = static_cast<uint8_t>(coverage[x] ^ flip);
 }
 
 // The samples of a textured draw from column x0 of a row on.
@@ -211,8 +222,10 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     if (cmd.op == Op::Solid) {
         uint32_t c = cmd.color;
         if (cmd.toStencil) {
-            uint8_t* cov = const_cast<uint8_t*>(frame.coverage.data()) + rowOffset;
-            for (int x = x0; x < x1; ++x) writeCoverage(cmd, cov + x, &c, 1);
+            // One colour: the whole piece counts or none of it does.
+            if (!cmd.alphaTest || channelA(c) > cmd.threshold)
+                std::memset(const_cast<uint8_t*>(frame.coverage.data()) + rowOffset + x0, 255,
+                            static_cast<size_t>(x1 - x0));
             return;
         }
         uint32_t* dst = t.pixels + rowOffset + x0;
@@ -331,13 +344,23 @@ bool sameSmallRegion(const Command& a, const Command& b) {
     return w * h * 4 <= 16 * 1024;
 }
 
-// Splits [x0, x1) into the runs where mask is set.
+// Eight mask bytes at once (masks are 0 or 255 per pixel).
+inline uint64_t maskWord(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Splits [x0, x1) into the runs where mask is set. Masks are mostly long
+// runs of 0 or 255, skipped eight bytes at a time.
 template <class F>
 void forMaskRuns(const uint8_t* mask, int x0, int x1, F&& f) {
     int x = x0;
     while (x < x1) {
+        while (x + 8 <= x1 && maskWord(mask + x) == 0) x += 8;
         while (x < x1 && mask[x] == 0) ++x;
         int start = x;
+        while (x + 8 <= x1 && maskWord(mask + x) == ~uint64_t{0}) x += 8;
         while (x < x1 && mask[x] != 0) ++x;
         if (x > start) f(start, x);
     }
@@ -371,10 +394,7 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             const uint8_t flip = cmd.inverted ? 255 : 0;
             for (int row = r0; row < r1; ++row) {
                 const size_t off = static_cast<size_t>(row) * t.width;
-                for (int x = 0; x < t.width; ++x) {
-                    uint8_t m = static_cast<uint8_t>(coverage[off + x] ^ flip);
-                    mask[off + x] = parent ? static_cast<uint8_t>(m & parent[off + x]) : m;
-                }
+                combineMaskRow(mask + off, coverage + off, parent ? parent + off : nullptr, flip, t.width);
             }
             continue;
         }
