@@ -14,10 +14,14 @@ error_code readDocument(std::string_view text, const std::function<error_code(od
         text.remove_prefix(kByteOrderMark.size());
         skipped = kByteOrderMark.size();
     }
+    // Reused: a fresh padded copy per file cost more (fresh pages) than the
+    // reading itself.
     thread_local od::parser parser;
-    const simdjson::padded_string padded(text.data(), text.size());
+    thread_local std::string padded;
+    padded.assign(text);
+    padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
     od::document doc;
-    error_code e = parser.iterate(padded).get(doc);
+    error_code e = parser.iterate(padded.data(), padded.size(), padded.capacity()).get(doc);
     const bool started = !e;  // only a started document knows where it stopped
     if (started) e = read(doc);
     if (!e) return e;

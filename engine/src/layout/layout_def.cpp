@@ -337,6 +337,8 @@ private:
             }
             od::object object;
             if (error_code e = child.get_object().get(object)) return e;
+            // Rooms hold a few children a node; growing one by one moved them all.
+            if (parent.children.empty()) parent.children.reserve(8);
             parent.children.emplace_back();
             return readNode(object, parent.children.back(), depth + 1);
         });
