@@ -11,9 +11,8 @@
 //    uses one up, and the next batch is ready a while later.
 //  - The title's exit dialog: a yes / no card; yes ends the program.
 //  - Pictures: written under the user's pictures folder ("Pictures/Lumora").
-//  - Microphone: the real microphone through audio capture, its loudness
-//    mapped to the phone app's level scale; without a capture device, holding
-//    B (or the space bar) blows.
+//  - Microphone: MicrophoneCapture (the real microphone through SDL2's
+//    capture; holding B or the space bar blows as well).
 #pragma once
 
 #include <atomic>
@@ -39,10 +38,6 @@ public:
     // Once a frame on the main thread, before the game's frame.
     void tick(double dt);
 
-    // Loudness (RMS of samples in -1..1) on the phone app's level scale:
-    // about 0 for silence, 40 (the swing's first threshold) at -40 dBFS,
-    // 80 at full scale.
-    static int levelForLoudness(double rms);
     // The folder pictures go to: $XDG_PICTURES_DIR, else $HOME/Pictures,
     // plus "Lumora".
     static std::string picturesFolder();
