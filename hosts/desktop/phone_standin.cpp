@@ -1,8 +1,5 @@
 #include "phone_standin.h"
 
-#include "microphone_capture.h"
-
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 #include "engine/render/layer_color.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "microphone_capture.h"
 
 namespace {
 
