@@ -5,7 +5,11 @@
 //    finger circles the stone, the stone turns, the trail follows and the
 //    swipe hint runs;
 //  - BM_SeesawRideFrame: the seesaw riding with both riders (pushed again
-//    whenever a ride ends).
+//    whenever a ride ends);
+//  - BM_SwingBreathFrame: the swing pushed by a steady breath in the top
+//    band (the level read every frame, cycle after cycle, bars lit);
+//  - BM_StreetScrollFrame: the street dragged to and fro across its three
+//    houses with every decoration, the parallax and the clouds running.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,7 +27,10 @@
 #include "engine/storage/key_value_store.h"
 #include "framework/SpineNode.h"
 #include "neighborhood/UI_pintu.h"
+#include "bridge/NativeEntryPoints.h"
+#include "neighborhood/StreetMediator.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
+#include "neighborhood/UI_qiuqian.h"
 #include "shell/GameScene.h"
 #include "game_bench_support.h"
 
@@ -109,5 +116,52 @@ void BM_SeesawRideFrame(benchmark::State& state) {
     eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_SeesawRideFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SwingBreathFrame(benchmark::State& state) {
+    UI_qiuqian::girlIndex = 1;  // chosen by button: no dialogue, controls at once
+    auto* swing = dynamic_cast<UI_qiuqian*>(startRoom(11));
+    if (!swing || !swing->getSwing()) {
+        state.SkipWithError("no swing (no content pack?)");
+        return;
+    }
+    eng::Renderer renderer(768, 1024);
+    renderer.setThreadCount(1);
+    int64_t cycles = 0;
+    bool was = false;
+    for (auto _ : state) {
+        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 70);
+        drawFrame(renderer);
+        cycles += swing->isStarted() && !was ? 1 : 0;
+        was = swing->isStarted();
+    }
+    Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 0);
+    state.counters["cycles"] = static_cast<double>(cycles);
+    eng::Director::getInstance()->reset();
+    UI_qiuqian::girlIndex = -1;
+}
+BENCHMARK(BM_SwingBreathFrame)->Unit(benchmark::kMillisecond);
+
+void BM_StreetScrollFrame(benchmark::State& state) {
+    auto* street = dynamic_cast<StreetMediator*>(startRoom(1));
+    if (!street || !street->getTableView()) {
+        state.SkipWithError("no street (no content pack?)");
+        return;
+    }
+    frames(120);  // the reveal is over
+    eng::Renderer renderer(768, 1024);
+    renderer.setThreadCount(1);
+    float x = 600, dx = -12;
+    touches().dispatchTouchBegan(0, {x, 500});
+    for (auto _ : state) {
+        x += dx;
+        if (x < 100 || x > 700) dx = -dx;
+        touches().dispatchTouchMoved(0, {x, 500});
+        drawFrame(renderer);
+    }
+    touches().dispatchTouchEnded(0, {x, 500});
+    state.counters["offset"] = street->getTableView()->getContentOffset().x;
+    eng::Director::getInstance()->reset();
+}
+BENCHMARK(BM_StreetScrollFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
