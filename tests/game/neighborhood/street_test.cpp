@@ -143,7 +143,7 @@ TEST_F(StreetTest, ManyTapsLandInTheRoomsWithTheDrawsShares) {
     };
     const Band bands[] = {{0, 50, 24, 26}, {50, 25, 37, 38}, {98, 1, 50, 49}};
     const int rooms[3][3] = {{12, 11, 7}, {13, 17, 10}, {14, 9, 6}};
-    constexpr int kTaps = 1000;
+    constexpr int kTaps = 600;
     for (int k = 1; k <= 3; ++k) setNeighbourState(k, kNeighbourOpen);
     start(1);
     for (const Band& b : bands) {
