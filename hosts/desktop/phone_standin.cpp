@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "bridge/NativeEntryPoints.h"
 #include "engine/core/log.h"
@@ -14,9 +17,13 @@
 #include "engine/input/touch.h"
 #include "engine/render/draw_node.h"
 #include "engine/render/layer_color.h"
+#include "engine/render/png_codec.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "microphone_capture.h"
+#include "text.h"  // the content generator's text (DejaVu through FreeType)
 
 namespace {
 
@@ -27,10 +34,44 @@ constexpr double kFirstRewardsAfter = 6.0;   // seconds after start
 constexpr double kNextRewardsAfter = 20.0;   // after the last one was used
 constexpr int kRewardsPerBatch = 2;
 constexpr int kOverlayZ = INT_MAX - 1;
+constexpr double kPictureSeconds = 5.0;
 
-enum class Card { None, Interstitial, Reward, Exit };
+enum class Card { None, Interstitial, Reward, Exit, Picture };
 
 eng::Color4F rgba(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
+
+// A line of text as a sprite, wrapped to `width` points (null without a font).
+eng::Sprite* textSprite(const std::string& text, double size, double width, bool bold) {
+    cg::TextStyle style;
+    style.size = size;
+    style.color = {0.25f, 0.2f, 0.3f, 1};
+    style.bold = bold;
+    style.wrapWidth = width;
+    double w = 0, h = 0;
+    std::string why;
+    if (!cg::measureText(text, style, w, h, why)) {
+        ENG_WARN("phone", "no text on the card: %s", why.c_str());
+        return nullptr;
+    }
+    cg::Canvas canvas(static_cast<int>(w) + 4, static_cast<int>(h) + 4);
+    canvas.clear({0, 0, 0, 0});
+    if (!cg::drawText(canvas, text, canvas.width() / 2.0, canvas.height() / 2.0, style, why)) return nullptr;
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(
+        eng::Texture2D::createWithData(canvas.pixels().data(), canvas.width(), canvas.height()));
+    // A word longer than the line (a path) is shrunk to fit.
+    if (w > width) sprite->setScale(static_cast<float>(width / w));
+    return sprite;
+}
+
+// The picture file as a sprite (null when it cannot be read).
+eng::Sprite* pictureSprite(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    eng::DecodedPng png;
+    std::string why;
+    if (bytes.empty() || !eng::decodePng(bytes.data(), bytes.size(), png, why)) return nullptr;
+    return eng::Sprite::createWithTexture(eng::Texture2D::createWithData(png.rgba.data(), png.width, png.height));
+}
 
 }  // namespace
 
@@ -46,6 +87,8 @@ struct PhoneStandIn::State {
     double rewardsAt = kFirstRewardsAfter;  // when the next batch becomes ready; <0 none pending
     int rewardsReady = 0;
     MicrophoneCapture microphone;
+    std::string picturePath;   // the last path getSDPictures gave
+    std::string pictureNews;   // what the picture card says happened
 
     eng::Size win() const { return eng::Director::getInstance()->getWinSize(); }
 
@@ -102,6 +145,27 @@ struct PhoneStandIn::State {
                 shapes->drawSegment({cx + 1.5f * u, cy + 0.5f * u}, {cx + 2.5f * u, cy - 0.5f * u}, 4, rgba(1, 1, 1));
                 break;
             }
+            case Card::Picture: {
+                shapes->drawSolidRect({u, cy - 4 * u}, {w.width - u, cy + 4 * u}, rgba(1, 0.97f, 0.99f));
+                shapes->drawRect({u, cy - 4 * u}, {w.width - u, cy + 4 * u}, rgba(1, 0.5f, 0.67f), 4);
+                if (eng::Sprite* photo = pictureSprite(picturePath)) {
+                    const eng::Size size = photo->getContentSize();
+                    if (size.height > 0) photo->setScale(4.2f * u / size.height);
+                    photo->setPosition(cx, cy + 1.3f * u);
+                    overlay->addChild(photo);
+                }
+                if (eng::Sprite* news = textSprite(pictureNews, 0.42 * u, w.width - 3 * u, true)) {
+                    news->setPosition(cx, cy - 1.6f * u);
+                    overlay->addChild(news);
+                }
+                const std::filesystem::path file(picturePath);
+                const std::string folderAndName = file.parent_path().string() + "/\n" + file.filename().string();
+                if (eng::Sprite* where = textSprite(folderAndName, 0.3 * u, w.width - 3 * u, false)) {
+                    where->setPosition(cx, cy - 2.9f * u);
+                    overlay->addChild(where);
+                }
+                break;
+            }
             case Card::None: break;
         }
     }
@@ -128,7 +192,7 @@ struct PhoneStandIn::State {
     bool onTouchBegan(eng::Touch*) { return card != Card::None; }  // a card swallows every touch
 
     void onTouchEnded(eng::Touch* touch) {
-        if (card == Card::Interstitial) {
+        if (card == Card::Interstitial || card == Card::Picture) {
             closeCard();
         } else if (card == Card::Exit) {
             eng::Vec2 p = touch->getLocation();
@@ -190,7 +254,12 @@ bool PhoneStandIn::callStaticVoidMethod(const std::string& className, const std:
         s.microphone.stop();
     } else if (method == HostMethods::savePrintScreen.name || method == HostMethods::sharePrintScreen.name ||
                method == HostMethods::sendEmailPrintScreen.name) {
-        ENG_INFO("phone", "%s: the picture is in %s", method.c_str(), picturesFolder().c_str());
+        // The picture is already where the gallery would keep it.
+        s.pictureNews = method == HostMethods::savePrintScreen.name    ? "Saved to your pictures"
+                        : method == HostMethods::sharePrintScreen.name ? "Ready to share (not sent: no network here)"
+                                                                       : "Ready to e-mail (not sent: no network here)";
+        ENG_INFO("phone", "%s: %s: %s", method.c_str(), s.pictureNews.c_str(), s.picturePath.c_str());
+        if (s.card == Card::None || s.card == Card::Picture) s.openCard(Card::Picture, kPictureSeconds);
     } else {
         return false;
     }
@@ -213,7 +282,11 @@ bool PhoneStandIn::callStaticStringMethod(const std::string& className, const st
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", std::localtime(&now));
+    // A second photo in the same second gets a number, not the first's name.
     out = folder + "/lumora_" + stamp + ".png";
+    for (int n = 2; std::filesystem::exists(out, ec) && n < 1000; ++n)
+        out = folder + "/lumora_" + stamp + "_" + std::to_string(n) + ".png";
+    state_->picturePath = out;
     return true;
 }
 
@@ -230,7 +303,7 @@ void PhoneStandIn::tick(double dt) {
         s.rewardsReady = kRewardsPerBatch;
         Java_org_lumora_game_LumoraActivity_cacheRewardDone(nullptr, nullptr, 1, s.rewardsReady);
     }
-    if (s.card == Card::Interstitial || s.card == Card::Reward) {
+    if (s.card == Card::Interstitial || s.card == Card::Reward || s.card == Card::Picture) {
         s.cardLeft -= dt;
         if (s.cardLeft <= 0)
             s.closeCard();
@@ -241,7 +314,19 @@ void PhoneStandIn::tick(double dt) {
 }
 
 std::string PhoneStandIn::picturesFolder() {
+    const char* homeEnv = std::getenv("HOME");
+    const std::string home = homeEnv && *homeEnv ? homeEnv : ".";
     if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) return std::string(xdg) + "/Lumora";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/Pictures/Lumora";
+    // The user's folders file: XDG_PICTURES_DIR="$HOME/Bilder" (only $HOME
+    // is expanded, as the file's format allows).
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::ifstream dirs((config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs");
+    for (std::string line; std::getline(dirs, line);) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 2 || line.back() != '"') continue;
+        std::string dir = line.substr(key.size(), line.size() - key.size() - 1);
+        if (dir.compare(0, 5, "$HOME") == 0) dir = home + dir.substr(5);
+        if (!dir.empty() && dir[0] == '/') return dir + "/Lumora";
+    }
+    return home + "/Pictures/Lumora";
 }

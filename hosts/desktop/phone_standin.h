@@ -10,7 +10,9 @@
 //    after start (the reward entry point with a count); each one played
 //    uses one up, and the next batch is ready a while later.
 //  - The title's exit dialog: a yes / no card; yes ends the program.
-//  - Pictures: written under the user's pictures folder ("Pictures/Lumora").
+//  - Pictures: written under the user's pictures folder ("Pictures/Lumora");
+//    saving, sharing or e-mailing one shows a card with the picture and its
+//    path, and logs the path.
 //  - Microphone: MicrophoneCapture (the real microphone through SDL2's
 //    capture; holding B or the space bar blows as well).
 #pragma once
@@ -38,8 +40,8 @@ public:
     // Once a frame on the main thread, before the game's frame.
     void tick(double dt);
 
-    // The folder pictures go to: $XDG_PICTURES_DIR, else $HOME/Pictures,
-    // plus "Lumora".
+    // The folder pictures go to: $XDG_PICTURES_DIR, else the pictures folder
+    // of the user's user-dirs.dirs, else $HOME/Pictures; plus "Lumora".
     static std::string picturesFolder();
 
 private:
