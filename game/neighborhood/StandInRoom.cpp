@@ -14,7 +14,7 @@ struct StandInDef {
     int openingScript;  // the dialogue the room opens on entering; -1 none
 };
 constexpr StandInDef kStandIns[] = {
-    {5, "dress", -1}, {6, nullptr, 6}, {7, nullptr, 7}, {10, nullptr, 1},
+    {5, "dress", -1}, {6, nullptr, 6}, {10, nullptr, 1},
 };
 
 const StandInDef* standInOf(int house) {
