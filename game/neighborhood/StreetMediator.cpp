@@ -157,6 +157,7 @@ void StreetMediator::onEnter() {
     instance = this;
     touchEnabled_ = true;
     isTouchEnabled = true;
+    GameOther::isMenuTouch = true;  // as every room does on entering: the HUD answers here too
     eng::WeakRef<StreetMediator> self(this);
     schedule(
         [self](float) {
