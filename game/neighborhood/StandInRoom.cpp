@@ -14,7 +14,7 @@ struct StandInDef {
     int openingScript;  // the dialogue the room opens on entering; -1 none
 };
 constexpr StandInDef kStandIns[] = {
-    {5, "dress", -1}, {6, nullptr, 6}, {10, nullptr, 1},
+    {6, nullptr, 6}, {10, nullptr, 1},
 };
 
 const StandInDef* standInOf(int house) {
@@ -93,9 +93,4 @@ void StandInRoom::enterDressupAndOpenDoorAnimation() {
                                             eng::EaseSineIn::create(eng::MoveTo::create(1.0f, {x, bg->getPositionY()}))));
     }
     openDuihua(4);
-}
-
-void StandInRoom::enterShopAndOpenDuihua() {
-    hookCalls.push_back("enterShopAndOpenDuihua");
-    openDuihua(5);
 }
