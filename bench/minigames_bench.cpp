@@ -14,9 +14,8 @@
 
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
-#include "neighborhood/UI_pintu.h"
-#include "bridge/NativeEntryPoints.h"
 #include "neighborhood/StreetMediator.h"
+#include "neighborhood/UI_pintu.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
 #include "neighborhood/UI_qiuqian.h"
 #include "shell/GameScene.h"
@@ -68,48 +67,28 @@ void BM_SeesawRideFrame(benchmark::State& state) {
 BENCHMARK(BM_SeesawRideFrame)->Unit(benchmark::kMillisecond);
 
 void BM_SwingBreathFrame(benchmark::State& state) {
-    UI_qiuqian::girlIndex = 1;  // chosen by button: no dialogue, controls at once
-    auto* swing = dynamic_cast<UI_qiuqian*>(startRoom(11));
-    if (!swing || !swing->getSwing()) {
-        state.SkipWithError("no swing (no content pack?)");
-        return;
-    }
-    eng::Renderer renderer(768, 1024);
-    renderer.setThreadCount(1);
+    bench::BusyRoom room = bench::swingBlowing();
+    auto* swing = dynamic_cast<UI_qiuqian*>(GameScene::gameScene.get() ? GameScene::gameScene->getActivity() : nullptr);
     int64_t cycles = 0;
     bool was = false;
-    for (auto _ : state) {
-        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 70);
-        drawFrame(renderer);
-        cycles += swing->isStarted() && !was ? 1 : 0;
-        was = swing->isStarted();
-    }
-    Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 0);
+    const auto blow = room.eachFrame;
+    room.eachFrame = [&] {
+        const bool now = swing && swing->isStarted();  // after the last frame
+        cycles += now && !was ? 1 : 0;
+        was = now;
+        blow();
+    };
+    if (!runFrames(state, room)) return;
     state.counters["cycles"] = static_cast<double>(cycles);
     eng::Director::getInstance()->reset();
-    UI_qiuqian::girlIndex = -1;
 }
 BENCHMARK(BM_SwingBreathFrame)->Unit(benchmark::kMillisecond);
 
 void BM_StreetScrollFrame(benchmark::State& state) {
-    auto* street = dynamic_cast<StreetMediator*>(startRoom(1));
-    if (!street || !street->getTableView()) {
-        state.SkipWithError("no street (no content pack?)");
-        return;
-    }
-    frames(120);  // the reveal is over
-    eng::Renderer renderer(768, 1024);
-    renderer.setThreadCount(1);
-    float x = 600, dx = -12;
-    touches().dispatchTouchBegan(0, {x, 500});
-    for (auto _ : state) {
-        x += dx;
-        if (x < 100 || x > 700) dx = -dx;
-        touches().dispatchTouchMoved(0, {x, 500});
-        drawFrame(renderer);
-    }
-    touches().dispatchTouchEnded(0, {x, 500});
-    state.counters["offset"] = street->getTableView()->getContentOffset().x;
+    bench::BusyRoom room = bench::streetScrolling();
+    if (!runFrames(state, room)) return;
+    if (auto* street = dynamic_cast<StreetMediator*>(GameScene::gameScene->getActivity()))
+        state.counters["offset"] = street->getTableView()->getContentOffset().x;
     eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_StreetScrollFrame)->Unit(benchmark::kMillisecond);
