@@ -123,6 +123,21 @@ JNIEXPORT jint JNICALL Java_org_lumora_tests_ModuleProbe_rewardBadges(JNIEnv*, j
     return static_cast<jint>(data->rewardLockSprites.size() + data->listRewardSprites.size());
 }
 
+JNIEXPORT jint JNICALL Java_org_lumora_tests_ModuleProbe_listBadges(JNIEnv*, jclass) {
+    return static_cast<jint>(GameData::getInstance()->listRewardSprites.size());
+}
+
+JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_listBadge(JNIEnv* env, jclass) {
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    for (const auto& badge : GameData::getInstance()->listRewardSprites) {
+        eng::Node* b = badge.get();
+        if (!eng::test::isNodeShown(b)) continue;
+        const eng::Vec2 c = eng::test::worldCenterOf(b);
+        if (c.x > 0 && c.x < win.width && c.y > 0 && c.y < win.height) return centerArray(env, b);
+    }
+    return nullptr;
+}
+
 JNIEXPORT jint JNICALL Java_org_lumora_tests_ModuleProbe_rewardCount(JNIEnv*, jclass) { return ADManager::rewardCount; }
 
 JNIEXPORT jboolean JNICALL Java_org_lumora_tests_ModuleProbe_rewardReady(JNIEnv*, jclass) {
