@@ -22,6 +22,7 @@
 #include "shell/GameScene.h"
 #include "shell/UpdateLayer.h"
 #include "game_bench_support.h"
+#include "room_states.h"
 
 namespace {
 
@@ -70,25 +71,18 @@ void BM_HouseSwitch(benchmark::State& state) {
 BENCHMARK(BM_HouseSwitch)->Unit(benchmark::kMillisecond);
 
 void BM_FamilyTreeFrame(benchmark::State& state) {
-    if (!startRooms(15)) {
-        state.SkipWithError("the rooms did not start (no content pack?)");
+    bench::BusyRoom room = bench::familyTreeWindowOpen();
+    if (!room.ok()) {
+        state.SkipWithError(room.error.c_str());
         return;
     }
-    auto* tree = dynamic_cast<UI_jiapu*>(GameScene::gameScene->getActivity());
-    if (!tree) {
-        state.SkipWithError("no family tree");
-        return;
-    }
-    tree->windowShoworHide(3, true);
-    eng::Director* director = eng::Director::getInstance();
-    for (int i = 0; i < 60; ++i) director->mainLoop(kStep);
     eng::Renderer renderer(768, 1024);
     renderer.setThreadCount(1);
     for (auto _ : state) {
         bench::stepAndDraw(renderer);
         benchmark::DoNotOptimize(renderer.getPixel(384, 512));
     }
-    director->reset();
+    eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_FamilyTreeFrame)->Unit(benchmark::kMillisecond);
 

@@ -4,10 +4,12 @@
 #include <cctype>
 #include <string>
 
+#include "bridge/ADManager.h"
 #include "engine/audio/audio_engine.h"
 #include "game/shell/rooms_fixture.h"
 #include "makeover/MakeUpMediator.h"
 #include "makeover/MaskMediator.h"
+#include "dressup/DressUpMediator.h"
 #include "neighborhood/StandInRoom.h"
 
 namespace {
@@ -190,6 +192,45 @@ TEST_F(MenuLayerTest, TheColumnUnfoldsFoldsAndItsItemsWork) {
     EXPECT_NE(dynamic_cast<StartScene*>(play.getRunningScene()->getChildren().at(0).get()), nullptr);
 }
 
+// Pressing a settled item (or the meter) squeezes it while the column folds:
+// the fold stops the slides only.
+TEST_F(MenuLayerTest, ItemsAndTheMeterKeepTheirPressSqueezeWhileTheColumnFolds) {
+    startIn(15);
+    MenuLayer* menu = hud();
+    unfold();
+    play.advance(0.6);  // the meter has arrived too
+    eng::Node* meter = menu->meterNode.get();
+    const float meterScale = meter->getScale();
+    tapNode(meter->getChildren().front().get());
+    play.advance(0.1);
+    EXPECT_LT(meter->getScale(), meterScale * 0.97f) << "the meter's squeeze was stopped";
+    play.advance(0.4);
+    EXPECT_FLOAT_EQ(meter->getScale(), meterScale);
+    play.tap({384, 300});  // closes the alert panel the meter opened
+    play.advance(0.5);
+
+    unfold();
+    eng::Sprite* photo = menu->photoItem.get();
+    const float itemScale = photo->getScale();
+    const float settledY = photo->getPositionY();
+    tapNode(photo);
+    play.advance(0.1);
+    ASSERT_NE(menu->photoItem.get(), nullptr) << "still folding";
+    EXPECT_LT(photo->getScale(), itemScale * 0.97f) << "the item's squeeze was stopped";
+    EXPECT_GT(photo->getPositionY(), settledY + 1) << "the fold moves it up to the toggle";
+}
+
+// The banner came while no HUD existed (during the title): the HUD built
+// for the next room starts below it, before any touch.
+TEST_F(MenuLayerTest, AHudBuiltAfterTheBannerStartsAtItsOffset) {
+    ADManager::bannerCallBack();
+    ASSERT_LT(GameScene::menuOffY, 0.0f);
+    start(16);
+    play.advance(0.1);
+    ASSERT_NE(hud(), nullptr);
+    EXPECT_FLOAT_EQ(hud()->getPositionY(), GameScene::menuOffY);
+}
+
 TEST_F(MenuLayerTest, TheArrowsShowPerHouse) {
     struct Case {
         int house;
@@ -344,8 +385,9 @@ TEST_F(MenuLayerTest, TheHomeRoomsLeaveThroughTheirClosingDialogue) {
         tapNode(hud()->nextButton.get());
         if (auto* table = dynamic_cast<MakeUpMediator*>(activity())) {
             EXPECT_TRUE(table->isExitStarted()) << c.hook;
-        } else if (dynamic_cast<MaskMediator*>(activity())) {
-            // The spa answers with its closing dialogue (checked below).
+        } else if (dynamic_cast<MaskMediator*>(activity()) || dynamic_cast<DressUpMediator*>(activity())) {
+            // The spa and the wardrobe answer with their closing dialogue
+            // (checked below).
         } else {
             auto* room = dynamic_cast<StandInRoom*>(activity());
             ASSERT_NE(room, nullptr);
