@@ -1,32 +1,10 @@
 #include "neighborhood/StandInRoom.h"
 
-#include "bridge/ADManager.h"
 #include "dialogue/UI_duihua.h"
 #include "engine/actions/actions.h"
 #include "engine/core/log.h"
-#include "framework/GameSoundManager.h"
 #include "shell/GameBGLayer.h"
 #include "shell/GameScene.h"
-
-namespace {
-
-struct StandInDef {
-    int house;
-    const char* spot;   // the panorama spot the room pans to; null outside home
-    int openingScript;  // the dialogue the room opens on entering; -1 none
-};
-constexpr StandInDef kStandIns[] = {
-    {11, nullptr, 8},
-};
-constexpr const char* kSwingMusic = "rozez_idavezuv1.mp3";
-
-const StandInDef* standInOf(int house) {
-    for (const StandInDef& d : kStandIns)
-        if (d.house == house) return &d;
-    return nullptr;
-}
-
-}  // namespace
 
 StandInRoom* StandInRoom::create() {
     auto* layer = new StandInRoom();
@@ -50,25 +28,11 @@ void StandInRoom::onExit() {
 }
 
 void StandInRoom::onRun() {
+    // Every house has its own room now; the stand-in only lets the HUD lead
+    // on (and records the hooks, which the shell's tests use).
     instance = this;
-    const StandInDef* def = standInOf(house_);
-    if (!def) {
-        ENG_WARN("StandInRoom", "house %d has no stand-in behaviour; only the HUD leads on", house_);
-        isTouchEnabled = true;
-        return;
-    }
-    GameScene* host = GameScene::gameScene.get();
-    if (def->spot && host) host->bgMove(def->spot);
-
-    if (house_ == 11) {
-        // The swing asks for its own ads and music.
-        runAction(eng::Sequence::create(eng::DelayTime::create(kIntroSeconds), eng::CallFunc::create([] {
-            ADManager::showBanner();
-            ADManager::showCBInterstial();
-            GameSoundManager::getInstance()->playBgSound(kSwingMusic);
-        })));
-    }
-    if (def->openingScript >= 0) openDuihuaLater(def->openingScript, kIntroSeconds);
+    ENG_WARN("StandInRoom", "house %d has no stand-in behaviour; only the HUD leads on", house_);
+    isTouchEnabled = true;
 }
 
 void StandInRoom::openDuihua(int script) {
