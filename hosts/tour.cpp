@@ -16,7 +16,12 @@
 #include "bridge/RecordingHost.h"
 #include "dialogue/UI_duihua.h"
 #include "dressup/DressUpMediator.h"
+#include "dressup/DressUpMediator1.h"
 #include "dressup/DressUpMediator2.h"
+#include "dressup/ListMediator.h"
+#include "dressup/UI_yangtai.h"
+#include "dressup/ZPMediator.h"
+#include "shell/GameMain.h"
 #include "dressup/GameListIconMediator.h"
 #include "dressup/ListMediator.h"
 #include "engine/audio/audio_engine.h"
@@ -194,6 +199,10 @@ private:
         if (auto* seesaw = dynamic_cast<UI_qiaoqiaoban*>(activity())) {
             eng::Node* hint = seesaw->getHintNode();
             return hint && !hint->getChildren().empty() && hint->getChildren()[0]->isVisible();
+        }
+        if (auto* rackRoom = dynamic_cast<RackMediator*>(activity())) {
+            eng::Node* bar = rackRoom->getBar();
+            return bar && bar->isVisible();
         }
         if (auto* hairdo = dynamic_cast<DressUpMediator2*>(activity())) {
             eng::Node* scene = hairdo->getScene();
@@ -377,6 +386,50 @@ private:
               "style " + std::to_string(style + 1) + " is finished and shows from the front");
     }
     void hairdoStation();
+    // ---- the rack rooms -------------------------------------------------------------------
+    // Taps the category button `c` and waits for its list.
+    ListMediator* openList(RackMediator* room, int c) {
+        eng::Node* bar = room->getBar();
+        eng::Node* button = bar ? bar->getChildByName(room->buttonNames.at(static_cast<size_t>(c))) : nullptr;
+        if (!button) return nullptr;
+        tapNode(button);
+        waitFor([room] { return room->listReady; }, 2.0);
+        eng::Node* area = room->listArea.get();
+        return area ? dynamic_cast<ListMediator*>(area->getChildByTag(100)) : nullptr;
+    }
+    // A tap beside the rack (clear of the HUD) slides it out.
+    void closeRack(RackMediator* room) {
+        tap({200, 850});
+        waitFor([room] { return room->rackOutDone && !room->judgeListMove(); }, 2.0);
+    }
+    // Taps item `num` of the list shown, scrolling it into view first.
+    void tapItem(RackMediator* room, ListMediator* list, int num) {
+        eng::Node* area = room->listArea.get();
+        if (!list || !area || static_cast<size_t>(num) >= list->icons.size()) return;
+        eng::Node* icon = list->icons[static_cast<size_t>(num)].get();
+        const eng::Size& size = area->getContentSize();
+        const float bottom = area->convertToWorldSpace({0, 60}).y;
+        const float top = area->convertToWorldSpace({0, size.height - 60}).y;
+        const eng::Vec2 middle = area->convertToWorldSpace({size.width / 2, size.height / 2});
+        for (int guard = 0; guard < 8; ++guard) {
+            const float y = centre(icon).y;
+            if (y >= bottom && y <= top) break;
+            // A finger moving up brings the lower items into view.
+            const float dir = y < bottom ? 1.0f : -1.0f;
+            headless_.touchBegan(0, middle - eng::Vec2(0, 120 * dir));
+            for (int i = 1; i <= 6; ++i) {
+                headless_.touchMoved(0, middle - eng::Vec2(0, 120 * dir - 40.0f * dir * static_cast<float>(i)));
+                headless_.stepFrame();
+            }
+            headless_.touchEnded(0, middle + eng::Vec2(0, 120 * dir));
+            wait(0.6);
+        }
+        tap(centre(icon));
+        wait(0.3);
+    }
+    void balcony();
+    void dressingRoom();
+
 
     // The customer on stage has walked in and waits at her stand point.
     static bool customerWaiting(UI_shop* shop) {
@@ -743,7 +796,7 @@ void Tour::neighbourRoom(const NeighbourStop& stop) {
         return;
     }
     // The rooms the tour plays are shot with their finished looks.
-    const bool played = stop.house == 7;
+    const bool played = stop.house == 7 || stop.house == 6 || stop.house == 10;
     wait(3.0);  // the room's dialogue shows its first line
     if (!played) shot(stop.house);
     if (UI_duihua* d = dialogue()) hearDialogue(d->getScript(), 30.0);
@@ -759,6 +812,8 @@ void Tour::neighbourRoom(const NeighbourStop& stop) {
     if (stop.house == 17) pushSeesaw();
     if (stop.house == 11) blowOnSwing();
     if (stop.house == 7) hairdoStation();
+    if (stop.house == 10) balcony();
+    if (stop.house == 6) dressingRoom();
     tapNext();
     enter(1);
 }
@@ -778,6 +833,112 @@ void Tour::hairdoStation() {
         styleHairdo(style);
     }
     shot(7);
+}
+
+// Every vase filled with every flower, filler and branch in turn; the
+// arrangement the screenshot shows is the last one.
+void Tour::balcony() {
+    auto* room = dynamic_cast<UI_yangtai*>(activity());
+    if (!check(room != nullptr && room->getVase(), "the balcony's vase is on stage")) return;
+    wait(3.0);  // the buttons have flown in
+    const int counts[] = {6, 4, 6, 4};
+    const int last[] = {2, 0, 0, 1};
+    for (int c = 0; c < UI_yangtai::kCategoryCount; ++c) {
+        ListMediator* list = openList(room, c);
+        if (!check(list && static_cast<int>(list->icons.size()) == counts[c],
+                   "list " + std::to_string(c + 1) + " has " + std::to_string(counts[c]) + " items"))
+            continue;
+        for (int i = 0; i < counts[c]; ++i) tapItem(room, list, i);
+        tapItem(room, list, last[c]);
+        closeRack(room);
+    }
+    wait(4.0);  // the stars have gone
+    room = dynamic_cast<UI_yangtai*>(activity());
+    SpineNode* vase = room ? room->getVase() : nullptr;
+    eng::Slot* front = vase && vase->getSkeleton() ? vase->getSkeleton()->findSlot("huaping1_yangtai_lin2") : nullptr;
+    check(front && front->getAttachment() && front->getAttachment()->getRegionName() == "hua3_huaping1_yangtai_lin2",
+          "the chosen vase stands on the table");
+    shot(10);
+}
+
+// The wheel turned, a rose, a bow and a gem on the dress, one of them
+// selected and grown, the wand waved.
+void Tour::dressingRoom() {
+    auto* room = dynamic_cast<DressUpMediator1*>(activity());
+    if (!check(room != nullptr && room->getFigure(), "the dressing room's figure is on stage")) return;
+    wait(3.0);
+    auto* control = dynamic_cast<ZPMediator*>(room->getChildByTag(ZPMediator::kTag));
+    eng::Node* wheel = control ? control->getWheel() : nullptr;
+    if (check(wheel != nullptr, "the colour wheel is on stage")) {
+        const eng::Vec2 on = centre(wheel) + eng::Vec2(70, 0);
+        headless_.touchBegan(0, on);
+        for (int i = 1; i <= 10; ++i) {
+            headless_.touchMoved(0, on + eng::Vec2(0, -12.0f * static_cast<float>(i)));
+            headless_.stepFrame();
+        }
+        headless_.touchEnded(0, on + eng::Vec2(0, -120));
+        check(room->getColourIndex() != 12, "a turn of the wheel recolours the dress");
+    }
+    eng::Node* areas = GameMain::gameMainInstance.get() ? GameMain::gameMainInstance->getThirdNode() : nullptr;
+    const struct {
+        int category;
+        const char* group;
+        int child;
+    } pieces[] = {{DressUpMediator1::kRoses, "right_quyu", 0}, {DressUpMediator1::kBows, "left_quyu", 1},
+                  {DressUpMediator1::kOrnaments, "right_quyu", 3}, {DressUpMediator1::kRoses, "left_quyu", 2}};
+    for (const auto& piece : pieces) {
+        ListMediator* list = openList(room, piece.category);
+        eng::Node* group = areas ? areas->getChildByName(piece.group) : nullptr;
+        if (!list || list->icons.empty() || !group) continue;
+        const eng::Vec2 from = centre(list->icons[0].get());
+        const eng::Vec2 to = centre(group->getChildren().at(static_cast<size_t>(piece.child)).get());
+        const eng::Vec2 out = from + eng::Vec2(-80, 0);  // sideways out of the list first
+        headless_.touchBegan(0, from);
+        headless_.advanceFrames(2);
+        for (int i = 1; i <= 4; ++i) {
+            headless_.touchMoved(0, from + (out - from) * (static_cast<float>(i) / 4.0f));
+            headless_.stepFrame();
+        }
+        for (int i = 1; i <= 12; ++i) {
+            headless_.touchMoved(0, out + (to - out) * (static_cast<float>(i) / 12.0f));
+            headless_.stepFrame();
+        }
+        headless_.touchEnded(0, to);
+        wait(1.3);  // her reaction
+        closeRack(room);
+    }
+    check(room->getDecorations().size() == 4, "four pieces are on the dress");
+    if (!room->getDecorations().empty()) {
+        eng::Sprite* rose = room->getDecorations()[0].get();
+        tap(centre(rose));
+        if (check(room->getSelected() == rose && room->getScaleHandle(), "a tap selects the rose")) {
+            const eng::Vec2 h = centre(room->getScaleHandle());
+            headless_.touchBegan(0, h);
+            for (int i = 1; i <= 4; ++i) {
+                headless_.touchMoved(0, h + eng::Vec2(-8.0f * static_cast<float>(i), -8.0f * static_cast<float>(i)));
+                headless_.stepFrame();
+            }
+            headless_.touchEnded(0, h + eng::Vec2(-32, -32));
+            check(rose->getScaleX() > 1.3f, "its handle grows it");
+            tap({384, 950});
+            check(room->getSelected() == nullptr, "a tap elsewhere lets go of it");
+        }
+    }
+    closeRack(room);
+    openList(room, DressUpMediator1::kWand);
+    wait(2.2);
+    if (SpineNode* wand = room->getWand()) {
+        const eng::Vec2 grip = wand->convertToWorldSpace({30, 60});
+        headless_.touchBegan(0, grip);
+        for (int i = 1; i <= 30; ++i) {
+            headless_.touchMoved(0, grip + eng::Vec2(-6.0f * static_cast<float>(i), 4.0f * static_cast<float>(i % 5)));
+            headless_.stepFrame();
+        }
+        check(room->getWandMoves() == 30, "the wand follows the finger");
+        headless_.touchEnded(0, grip + eng::Vec2(-180, 0));
+    }
+    wait(2.5);  // the wand has flown off
+    shot(6);
 }
 
 void Tour::streetAndNeighbours() {

@@ -127,12 +127,14 @@ eng::Node* RackMediator::buttonTouch(const eng::Vec2& point, bool) {
         if (found == buttonNames.end()) continue;
         const int category = static_cast<int>(found - buttonNames.begin());
         eng::Ref<eng::Node> keep(n);
-        if (def_.categories[static_cast<size_t>(category)].opensList)
+        const bool opensList = def_.categories[static_cast<size_t>(category)].opensList;
+        if (opensList)
             initListContent(category);
         else
             onButtonWithoutList(category);
         GameOther::changeGRAYNodeToWhite(n);
-        touchDownButton(n);
+        // A button without a list stays free, so it can be pressed again.
+        if (opensList) touchDownButton(n);
         return n;
     }
     return nullptr;

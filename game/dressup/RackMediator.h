@@ -41,7 +41,8 @@ struct RackCategory {
     std::vector<RackSlot> slots;
     // Where the choice is kept (null: nowhere).
     void (GameData::*storeChoice)(int) = nullptr;
-    // False: the button opens no list, onButtonWithoutList runs instead.
+    // False: the button opens no list, onButtonWithoutList runs instead
+    // (and the button is not pressed: it stays free).
     bool opensList = true;
 };
 

@@ -6,25 +6,6 @@
 #include "shell/GameBGLayer.h"
 #include "shell/GameScene.h"
 
-namespace {
-
-struct StandInDef {
-    int house;
-    const char* spot;   // the panorama spot the room pans to; null outside home
-    int openingScript;  // the dialogue the room opens on entering; -1 none
-};
-constexpr StandInDef kStandIns[] = {
-    {6, nullptr, 6}, {10, nullptr, 1},
-};
-
-const StandInDef* standInOf(int house) {
-    for (const StandInDef& d : kStandIns)
-        if (d.house == house) return &d;
-    return nullptr;
-}
-
-}  // namespace
-
 StandInRoom* StandInRoom::create() {
     auto* layer = new StandInRoom();
     if (!layer->init()) {
@@ -47,17 +28,11 @@ void StandInRoom::onExit() {
 }
 
 void StandInRoom::onRun() {
+    // Every house has its own room now; the stand-in only lets the HUD lead
+    // on (and records the hooks, which the shell's tests use).
     instance = this;
-    const StandInDef* def = standInOf(house_);
-    if (!def) {
-        ENG_WARN("StandInRoom", "house %d has no stand-in behaviour; only the HUD leads on", house_);
-        isTouchEnabled = true;
-        return;
-    }
-    GameScene* host = GameScene::gameScene.get();
-    if (def->spot && host) host->bgMove(def->spot);
-
-    if (def->openingScript >= 0) openDuihuaLater(def->openingScript, kIntroSeconds);
+    ENG_WARN("StandInRoom", "house %d has no stand-in behaviour; only the HUD leads on", house_);
+    isTouchEnabled = true;
 }
 
 void StandInRoom::openDuihua(int script) {

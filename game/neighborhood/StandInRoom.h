@@ -1,10 +1,8 @@
-// A minimal activity for the rooms whose own activity is still to come
-// (houses 6 and 10): it shows the room's background and overlay,
-// plays the dialogues the room opens, answers the HUD and the dialogue
-// continuations that name the room, and lets the player go on with the HUD.
-// Each room's own class replaces its row in the house table.
-//
-//   6, 10            open their dialogue on entering (6, 1)
+// A minimal activity for a room whose own activity is still to come (no
+// house uses it now): it shows the room's background and overlay, answers
+// the HUD and the dialogue continuations (recording each hook) and lets the
+// player go on with the HUD. A new room can start on it from its row in the
+// house table.
 #pragma once
 
 #include <string>

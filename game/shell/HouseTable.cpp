@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "dressup/DressUpMediator.h"
+#include "dressup/DressUpMediator1.h"
 #include "dressup/DressUpMediator2.h"
+#include "dressup/UI_yangtai.h"
 #include "makeover/MakeUpMediator.h"
 #include "makeover/MaskMediator.h"
 #include "neighborhood/StandInRoom.h"
@@ -34,11 +36,11 @@ const HouseDef kHouses[] = {
     {3, "MakeUpMediator", MakeUpMediator::createActivity, 10, O::PlayerNode, nullptr, true, 2, false, kNone},
     {4, "MaskMediator", MaskMediator::createActivity, 6, O::PlayerNode, nullptr, true, kNone, false, kNone},
     {5, "DressUpMediator", DressUpMediator::createActivity, 1, O::LayoutNode, nullptr, false, kNone, false, 2},
-    {6, "DressUpMediator1 (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},
+    {6, "DressUpMediator1", make<DressUpMediator1>, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},
     {7, "DressUpMediator2", make<DressUpMediator2>, 1, O::LayoutNode, "rozez_idavezuv1.mp3", true, 1, false, kNone},
     {8, "UI_shop", make<UI_shop>, 1, O::LayoutNode, nullptr, true, 2, false, kNone},
     {9, "UI_pintu", make<UI_pintu>, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},
-    {10, "UI_yangtai (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, "rozez_idavezuv2.mp3", true, kNone, true, kNone},
+    {10, "UI_yangtai", make<UI_yangtai>, 1, O::LayoutNode, "rozez_idavezuv2.mp3", true, kNone, true, kNone},
     // The swing asks for its own ads.
     {11, "UI_qiuqian", make<UI_qiuqian>, 1, O::LayoutNode, nullptr, false, kNone, false, kNone},
     {12, "UI_guanjia", make<UI_guanjia>, 1, O::LayoutNode, "rozez_idavezuv1.mp3", true, 1, false, kNone},

@@ -102,10 +102,14 @@ void Canvas::blend(int x, int yUp, const Rgba& c, float coverage) {
 void Canvas::fillSdf(const Box& bounds, const std::function<double(double, double)>& sdf, const Paint* fill,
                      const Rgba* stroke, double strokeWidth) {
     double pad = 1.5 + std::max(0.0, strokeWidth);
-    int x0 = std::max(0, static_cast<int>(std::floor(bounds.x0 - pad)));
-    int y0 = std::max(0, static_cast<int>(std::floor(bounds.y0 - pad)));
-    int x1 = std::min(w_ - 1, static_cast<int>(std::ceil(bounds.x1 + pad)));
-    int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(bounds.y1 + pad)));
+    // Shapes far off (or not on) the canvas must not overflow the int casts.
+    auto pixel = [](double v, int last) {
+        return std::isnan(v) ? -1 : static_cast<int>(std::clamp(v, -1.0, static_cast<double>(last) + 1));
+    };
+    int x0 = std::max(0, pixel(std::floor(bounds.x0 - pad), w_));
+    int y0 = std::max(0, pixel(std::floor(bounds.y0 - pad), h_));
+    int x1 = std::min(w_ - 1, pixel(std::ceil(bounds.x1 + pad), w_));
+    int y1 = std::min(h_ - 1, pixel(std::ceil(bounds.y1 + pad), h_));
     bool doStroke = stroke && strokeWidth > 0 && stroke->a > 0;
     bool doFill = fill && (fill->a.a > 0 || (fill->gradient && fill->b.a > 0));
     for (int y = y0; y <= y1; ++y) {

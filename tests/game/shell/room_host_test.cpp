@@ -10,7 +10,9 @@
 #include "framework/GameEffectLayer.h"
 #include "game/shell/rooms_fixture.h"
 #include "makeover/MakeUpMediator.h"
-#include "neighborhood/StandInRoom.h"
+#include "dressup/DressUpMediator1.h"
+#include "dressup/DressUpMediator2.h"
+#include "dressup/UI_yangtai.h"
 #include "neighborhood/StreetMediator.h"
 #include "neighborhood/UI_qiuqian.h"
 #include "shell/RoomHooks.h"
@@ -153,7 +155,9 @@ TEST_F(RoomHostTest, TheRoomsActivitiesAreTheirClasses) {
         {11, [](eng::Node* n) { return dynamic_cast<UI_qiuqian*>(n) != nullptr; }},
         {9, [](eng::Node* n) { return dynamic_cast<UI_pintu*>(n) != nullptr; }},
         {17, [](eng::Node* n) { return dynamic_cast<UI_qiaoqiaoban*>(n) != nullptr; }},
-        {6, [](eng::Node* n) { return dynamic_cast<StandInRoom*>(n) != nullptr; }},
+        {6, [](eng::Node* n) { return dynamic_cast<DressUpMediator1*>(n) != nullptr; }},
+        {7, [](eng::Node* n) { return dynamic_cast<DressUpMediator2*>(n) != nullptr; }},
+        {10, [](eng::Node* n) { return dynamic_cast<UI_yangtai*>(n) != nullptr; }},
     };
     for (const Case& c : cases) {
         start(c.house);
