@@ -2,6 +2,8 @@
 // display, or headless on the virtual clock.
 //
 //   lumora [desktop options]            the desktop window (the mouse is the finger)
+//   lumora --watch [desktop options]    the same, following content/ as it is edited
+//                                       (hosts/live; F5 rebuilds the room by hand)
 //   lumora --headless [--seconds N] [--play]
 //                                       runs the game without a display for N
 //                                       virtual seconds (default 5) and prints
@@ -38,6 +40,9 @@
 #include "desktop/phone_standin.h"
 #include "engine/audio/audio_engine.h"
 #endif
+#ifdef LUMORA_LIVE_ROOM_AVAILABLE
+#include "live_room.h"
+#endif
 
 namespace {
 
@@ -50,7 +55,9 @@ int usage(FILE* out) {
                  "  --play         in a headless run, tap the title's play button once it has popped in\n"
                  "  --tour DIR     with --headless: walk every house, write DIR/house-<houseType>.png for each\n"
                  "                 and end with \"missing assets: N\" (exit 0 only when N is 0);\n"
-                 "                 --size WxH after --headless sets its window (default 768x1024)\n");
+                 "                 --size WxH after --headless sets its window (default 768x1024)\n"
+                 "  --watch        in the window: regenerate what changes in content/ and rebuild the room\n"
+                 "                 (F5 rebuilds it by hand)\n");
 #ifdef LUMORA_DESKTOP_AVAILABLE
     std::fprintf(out, "%s", eng::desktopOptionsHelp());
 #endif
@@ -58,10 +65,11 @@ int usage(FILE* out) {
 }
 
 // The content pack: $LUMORA_CONTENT, else the build tree's.
-void addContentSearchPath() {
+std::string contentPackDir() {
     const char* content = std::getenv("LUMORA_CONTENT");
-    eng::FileUtils::addSearchPath(content && *content ? content : LUMORA_CONTENT_DIR);
+    return content && *content ? content : LUMORA_CONTENT_DIR;
 }
+void addContentSearchPath() { eng::FileUtils::addSearchPath(contentPackDir()); }
 
 #ifdef LUMORA_DESKTOP_AVAILABLE
 // $XDG_DATA_HOME/lumora, else ~/.local/share/lumora.
@@ -112,7 +120,7 @@ int runHeadless(double seconds, bool pressPlay) {
 }
 
 #ifdef LUMORA_DESKTOP_AVAILABLE
-int runDesktop(int argc, char** argv) {
+int runDesktop(int argc, char** argv, bool watch) {
     eng::DesktopOptions options;
     std::string error;
     if (!eng::parseDesktopOptions(argc, argv, options, error)) {
@@ -136,6 +144,28 @@ int runDesktop(int argc, char** argv) {
     desktop.setLifecycleCallbacks([&app] { app->applicationDidEnterBackground(); },
                                   [&app] { app->applicationWillEnterForeground(); });
     desktop.setFrameCallback([&phone](double dt) { phone.tick(dt); });
+#ifdef LUMORA_LIVE_ROOM_AVAILABLE
+    std::unique_ptr<live::LiveRoom> liveRoom;
+    if (watch) {
+        liveRoom = std::make_unique<live::LiveRoom>(live::LiveRoom::buildTreeSetup(contentPackDir()));
+        if (!liveRoom->ok()) std::fprintf(stderr, "lumora: --watch: %s\n", liveRoom->error().c_str());
+        desktop.setWindowTitle(options.title + " (watching content)");
+        liveRoom->setOnReload([&] { desktop.setWindowTitle(options.title + " (reloaded " + liveRoom->lastReloadTime() + ")"); });
+        desktop.setFrameCallback([&phone, &liveRoom](double dt) {
+            phone.tick(dt);
+            liveRoom->update();
+        });
+    }
+    desktop.setFunctionKeyCallback([&liveRoom](int key) {
+        if (key != 5) return;
+        if (liveRoom)
+            liveRoom->rebuildNow();
+        else
+            live::LiveRoom::requestRebuild();  // after a build in another terminal
+    });
+#else
+    if (watch) std::fprintf(stderr, "lumora: this build cannot watch the content\n");
+#endif
     int code = desktop.run([&app]() -> eng::Scene* {
         app->applicationDidFinishLaunching();
         return nullptr;
@@ -153,6 +183,7 @@ int runDesktop(int argc, char** argv) {
 int main(int argc, char** argv) {
     bool headless = false;
     bool pressPlay = false;
+    bool watch = false;
     std::string tourDir;
     eng::Size tourWindow{768, 1024};
     double seconds = 5;
@@ -173,6 +204,8 @@ int main(int argc, char** argv) {
             tourWindow = eng::Size(static_cast<float>(w), static_cast<float>(h));
         } else if (!std::strcmp(argv[i], "--play")) {
             pressPlay = true;
+        } else if (!std::strcmp(argv[i], "--watch")) {
+            watch = true;
         } else if (!std::strcmp(argv[i], "--help")) {
             return usage(stdout);
         }
@@ -182,7 +215,7 @@ int main(int argc, char** argv) {
     if (headless && !tourDir.empty()) return runTour(tourDir, tourWindow);
     if (headless) return runHeadless(seconds, pressPlay);
 #ifdef LUMORA_DESKTOP_AVAILABLE
-    return runDesktop(argc, argv);
+    return runDesktop(argc, argv, watch);
 #else
     std::fprintf(stderr, "lumora: this build has no desktop host; use --headless\n");
     return 2;

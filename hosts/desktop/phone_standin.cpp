@@ -25,7 +25,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "text.h"  // the content generator's text (DejaVu through FreeType)
+#include "text_sprite.h"  // the content generator's text (DejaVu through FreeType)
 
 namespace {
 
@@ -50,19 +50,9 @@ eng::Sprite* textSprite(const std::string& text, double size, double width, bool
     style.color = {0.25f, 0.2f, 0.3f, 1};
     style.bold = bold;
     style.wrapWidth = width;
-    double w = 0, h = 0;
     std::string why;
-    if (!cg::measureText(text, style, w, h, why)) {
-        ENG_WARN("phone", "no text on the card: %s", why.c_str());
-        return nullptr;
-    }
-    cg::Canvas canvas(static_cast<int>(w) + 4, static_cast<int>(h) + 4);
-    canvas.clear({0, 0, 0, 0});
-    if (!cg::drawText(canvas, text, canvas.width() / 2.0, canvas.height() / 2.0, style, why)) return nullptr;
-    eng::Sprite* sprite = eng::Sprite::createWithTexture(
-        eng::Texture2D::createWithData(canvas.pixels().data(), canvas.width(), canvas.height()));
-    // A word longer than the line (a path) is shrunk to fit.
-    if (w > width) sprite->setScale(static_cast<float>(width / w));
+    eng::Sprite* sprite = cg::textSprite(text, style, width, why);
+    if (!sprite) ENG_WARN("phone", "no text on the card: %s", why.c_str());
     return sprite;
 }
 
