@@ -6,6 +6,18 @@
 
 namespace live {
 
+LiveSetup buildTreeSetup(const std::string& packDir, const std::string& scratchName) {
+    LiveSetup s;
+    s.contentDir = LUMORA_LIVE_SOURCE_CONTENT;
+    s.characters = s.contentDir + "/characters.lc";
+    s.generator.program = LUMORA_LIVE_CONTENTGEN;
+    s.generator.packDir = packDir;
+    s.generator.stampDir = std::string(LUMORA_LIVE_BUILD_DIR) + "/content-stamps";
+    s.generator.cacheDir = std::string(LUMORA_LIVE_BUILD_DIR) + "/content-cache";
+    s.generator.stagingDir = std::string(LUMORA_LIVE_BUILD_DIR) + "/" + scratchName;
+    return s;
+}
+
 LiveContent::LiveContent(const LiveSetup& setup)
     : setup_(setup), groups_(setup.contentDir, setup.characters), regenerator_(groups_, setup.generator) {
     watchFolders();

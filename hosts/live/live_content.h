@@ -37,6 +37,12 @@ struct LiveBatch {
     std::vector<GroupResult> failed;   // runs that failed; their old files stay
 };
 
+// The setup of this build tree: the sources it was configured from, its
+// generator, stamps and voice cache, writing into `packDir`, with scratch
+// folders in the build folder's `scratchName` (one per program, so two
+// watchers never share one).
+LiveSetup buildTreeSetup(const std::string& packDir, const std::string& scratchName);
+
 class LiveContent {
 public:
     explicit LiveContent(const LiveSetup& setup);

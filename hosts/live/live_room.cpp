@@ -14,17 +14,7 @@ namespace live {
 
 LiveRoom::LiveRoom(const LiveSetup& setup) : content_(setup) {}
 
-LiveSetup LiveRoom::buildTreeSetup(const std::string& packDir) {
-    LiveSetup s;
-    s.contentDir = LUMORA_LIVE_SOURCE_CONTENT;
-    s.characters = s.contentDir + "/characters.lc";
-    s.generator.program = LUMORA_LIVE_CONTENTGEN;
-    s.generator.packDir = packDir;
-    s.generator.stampDir = std::string(LUMORA_LIVE_BUILD_DIR) + "/content-stamps";
-    s.generator.cacheDir = std::string(LUMORA_LIVE_BUILD_DIR) + "/content-cache";
-    s.generator.stagingDir = std::string(LUMORA_LIVE_BUILD_DIR) + "/content-live";
-    return s;
-}
+LiveSetup LiveRoom::buildTreeSetup(const std::string& packDir) { return live::buildTreeSetup(packDir, "content-live"); }
 
 void LiveRoom::update() {
     LiveBatch batch;
