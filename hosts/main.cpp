@@ -212,6 +212,10 @@ int main(int argc, char** argv) {
         // Anything else may be a desktop option; the desktop parser decides.
     }
     addContentSearchPath();
+    if (watch && headless) {
+        std::fprintf(stderr, "lumora: --watch follows the content in the desktop window only\n");
+        return 2;
+    }
     if (headless && !tourDir.empty()) return runTour(tourDir, tourWindow);
     if (headless) return runHeadless(seconds, pressPlay);
 #ifdef LUMORA_DESKTOP_AVAILABLE
