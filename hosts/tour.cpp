@@ -75,14 +75,7 @@ public:
 private:
     // ---- time and input ----------------------------------------------------------
     void wait(double seconds) { headless_.advance(seconds); }
-    bool waitFor(const std::function<bool()>& done, double timeout) {
-        const double end = headless_.getTime() + timeout;
-        while (!done()) {
-            if (headless_.getTime() >= end) return false;
-            headless_.stepFrame();
-        }
-        return true;
-    }
+    bool waitFor(const std::function<bool()>& done, double timeout) { return headless_.stepUntil(done, timeout); }
     void tap(const eng::Vec2& p) {
         headless_.touchBegan(0, p);
         headless_.stepFrame();

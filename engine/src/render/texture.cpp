@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,8 +13,16 @@
 #include "raster_internal.h"
 
 namespace eng {
+namespace {
 
+// Textures may be released on any thread that drops the last reference.
+std::atomic<size_t> gLiveTextures{0};
 
+}  // namespace
+
+Texture2D::Texture2D() { ++gLiveTextures; }
+Texture2D::~Texture2D() { --gLiveTextures; }
+size_t Texture2D::getLiveCount() { return gLiveTextures.load(); }
 
 Texture2D* Texture2D::create(int width, int height) {
     auto* t = new Texture2D();

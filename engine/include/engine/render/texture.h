@@ -103,8 +103,12 @@ public:
     // Bumped by every change of the pixels.
     uint64_t getRevision() const { return revision_; }
 
+    // Textures alive now, cached or not (leak checks, the soak).
+    static size_t getLiveCount();
+    ~Texture2D() override;
+
 protected:
-    Texture2D() = default;
+    Texture2D();
 
 private:
     void resize(int width, int height);
