@@ -55,11 +55,11 @@ int usage(FILE* out) {
                  "  --play         in a headless run, tap the title's play button once it has popped in\n"
                  "  --tour DIR     with --headless: walk every house, write DIR/house-<houseType>.png for each\n"
                  "                 and end with \"missing assets: N\" (exit 0 only when N is 0);\n"
-                 "                 --size WxH after --headless sets its window (default 768x1024)\n"
-                 "  --watch        in the window: regenerate what changes in content/ and rebuild the room\n"
-                 "                 (F5 rebuilds it by hand)\n");
+                 "                 --size WxH after --headless sets its window (default 768x1024)\n");
 #ifdef LUMORA_DESKTOP_AVAILABLE
     std::fprintf(out, "%s", eng::desktopOptionsHelp());
+    std::fprintf(out, "  --watch        in the window: regenerate what changes in content/ and rebuild the room\n"
+                      "                 (F5 rebuilds it by hand)\n");
 #endif
     return out == stdout ? 0 : 2;
 }
@@ -72,6 +72,12 @@ std::string contentPackDir() {
 void addContentSearchPath() { eng::FileUtils::addSearchPath(contentPackDir()); }
 
 #ifdef LUMORA_DESKTOP_AVAILABLE
+bool hasArgument(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], name)) return true;
+    return false;
+}
+
 // $XDG_DATA_HOME/lumora, else ~/.local/share/lumora.
 std::string userDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/lumora";
@@ -120,7 +126,7 @@ int runHeadless(double seconds, bool pressPlay) {
 }
 
 #ifdef LUMORA_DESKTOP_AVAILABLE
-int runDesktop(int argc, char** argv, bool watch) {
+int runDesktop(int argc, char** argv) {
     eng::DesktopOptions options;
     std::string error;
     if (!eng::parseDesktopOptions(argc, argv, options, error)) {
@@ -146,7 +152,7 @@ int runDesktop(int argc, char** argv, bool watch) {
     desktop.setFrameCallback([&phone](double dt) { phone.tick(dt); });
 #ifdef LUMORA_LIVE_ROOM_AVAILABLE
     std::unique_ptr<live::LiveRoom> liveRoom;
-    if (watch) {
+    if (hasArgument(argc, argv, "--watch")) {
         liveRoom = std::make_unique<live::LiveRoom>(live::LiveRoom::buildTreeSetup(contentPackDir()));
         if (!liveRoom->ok()) std::fprintf(stderr, "lumora: --watch: %s\n", liveRoom->error().c_str());
         desktop.setWindowTitle(options.title + " (watching content)");
@@ -164,7 +170,7 @@ int runDesktop(int argc, char** argv, bool watch) {
             live::LiveRoom::requestRebuild();  // after a build in another terminal
     });
 #else
-    if (watch) std::fprintf(stderr, "lumora: this build cannot watch the content\n");
+    if (hasArgument(argc, argv, "--watch")) std::fprintf(stderr, "lumora: this build cannot watch the content\n");
 #endif
     int code = desktop.run([&app]() -> eng::Scene* {
         app->applicationDidFinishLaunching();
@@ -183,7 +189,6 @@ int runDesktop(int argc, char** argv, bool watch) {
 int main(int argc, char** argv) {
     bool headless = false;
     bool pressPlay = false;
-    bool watch = false;
     std::string tourDir;
     eng::Size tourWindow{768, 1024};
     double seconds = 5;
@@ -204,22 +209,16 @@ int main(int argc, char** argv) {
             tourWindow = eng::Size(static_cast<float>(w), static_cast<float>(h));
         } else if (!std::strcmp(argv[i], "--play")) {
             pressPlay = true;
-        } else if (!std::strcmp(argv[i], "--watch")) {
-            watch = true;
         } else if (!std::strcmp(argv[i], "--help")) {
             return usage(stdout);
         }
         // Anything else may be a desktop option; the desktop parser decides.
     }
     addContentSearchPath();
-    if (watch && headless) {
-        std::fprintf(stderr, "lumora: --watch follows the content in the desktop window only\n");
-        return 2;
-    }
     if (headless && !tourDir.empty()) return runTour(tourDir, tourWindow);
     if (headless) return runHeadless(seconds, pressPlay);
 #ifdef LUMORA_DESKTOP_AVAILABLE
-    return runDesktop(argc, argv, watch);
+    return runDesktop(argc, argv);
 #else
     std::fprintf(stderr, "lumora: this build has no desktop host; use --headless\n");
     return 2;
