@@ -2,6 +2,8 @@
 // display, or headless on the virtual clock.
 //
 //   lumora [desktop options]            the desktop window (the mouse is the finger)
+//   lumora --watch [desktop options]    the same, following content/ as it is edited
+//                                       (hosts/live; F5 rebuilds the room by hand)
 //   lumora --headless [--seconds N] [--play]
 //                                       runs the game without a display for N
 //                                       virtual seconds (default 5) and prints
@@ -38,6 +40,9 @@
 #include "desktop/phone_standin.h"
 #include "engine/audio/audio_engine.h"
 #endif
+#ifdef LUMORA_LIVE_ROOM_AVAILABLE
+#include "live_room.h"
+#endif
 
 namespace {
 
@@ -53,17 +58,26 @@ int usage(FILE* out) {
                  "                 --size WxH after --headless sets its window (default 768x1024)\n");
 #ifdef LUMORA_DESKTOP_AVAILABLE
     std::fprintf(out, "%s", eng::desktopOptionsHelp());
+    std::fprintf(out, "  --watch        in the window: regenerate what changes in content/ and rebuild the room\n"
+                      "                 (F5 rebuilds it by hand)\n");
 #endif
     return out == stdout ? 0 : 2;
 }
 
 // The content pack: $LUMORA_CONTENT, else the build tree's.
-void addContentSearchPath() {
+std::string contentPackDir() {
     const char* content = std::getenv("LUMORA_CONTENT");
-    eng::FileUtils::addSearchPath(content && *content ? content : LUMORA_CONTENT_DIR);
+    return content && *content ? content : LUMORA_CONTENT_DIR;
 }
+void addContentSearchPath() { eng::FileUtils::addSearchPath(contentPackDir()); }
 
 #ifdef LUMORA_DESKTOP_AVAILABLE
+bool hasArgument(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], name)) return true;
+    return false;
+}
+
 // $XDG_DATA_HOME/lumora, else ~/.local/share/lumora.
 std::string userDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/lumora";
@@ -136,6 +150,28 @@ int runDesktop(int argc, char** argv) {
     desktop.setLifecycleCallbacks([&app] { app->applicationDidEnterBackground(); },
                                   [&app] { app->applicationWillEnterForeground(); });
     desktop.setFrameCallback([&phone](double dt) { phone.tick(dt); });
+#ifdef LUMORA_LIVE_ROOM_AVAILABLE
+    std::unique_ptr<live::LiveRoom> liveRoom;
+    if (hasArgument(argc, argv, "--watch")) {
+        liveRoom = std::make_unique<live::LiveRoom>(live::LiveRoom::buildTreeSetup(contentPackDir()));
+        if (!liveRoom->ok()) std::fprintf(stderr, "lumora: --watch: %s\n", liveRoom->error().c_str());
+        desktop.setWindowTitle(options.title + " (watching content)");
+        liveRoom->setOnReload([&] { desktop.setWindowTitle(options.title + " (reloaded " + liveRoom->lastReloadTime() + ")"); });
+        desktop.setFrameCallback([&phone, &liveRoom](double dt) {
+            phone.tick(dt);
+            liveRoom->update();
+        });
+    }
+    desktop.setFunctionKeyCallback([&liveRoom](int key) {
+        if (key != 5) return;
+        if (liveRoom)
+            liveRoom->rebuildNow();
+        else
+            live::LiveRoom::requestRebuild();  // after a build in another terminal
+    });
+#else
+    if (hasArgument(argc, argv, "--watch")) std::fprintf(stderr, "lumora: this build cannot watch the content\n");
+#endif
     int code = desktop.run([&app]() -> eng::Scene* {
         app->applicationDidFinishLaunching();
         return nullptr;

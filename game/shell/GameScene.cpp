@@ -179,7 +179,7 @@ void GameScene::refreshMenu() {
 void GameScene::replaceLayer() {
     ENG_DEBUG("GameScene", "562");
     GameSoundManager::getInstance()->stopAllEffect();
-    bool keepBackground = isHomeHouse(_houseIndex) && isHomeHouse(selectHouseLastIndex);
+    bool keepBackground = !reloadContent && isHomeHouse(_houseIndex) && isHomeHouse(selectHouseLastIndex);
     if (!keepBackground) {
         ENG_DEBUG("GameScene", "577");
         removeChildByTag(kBackgroundTag);
@@ -191,6 +191,10 @@ void GameScene::replaceLayer() {
     ENG_DEBUG("GameScene", "600");
     removeChildByTag(kEffectTag);
     ENG_DEBUG("GameScene", "602");
+    if (reloadContent) {
+        reloadContent = false;
+        eng::Director::getInstance()->purgeCachedData();
+    }
     initRoomContent();
 }
 

@@ -91,6 +91,11 @@ public:
     // family tree.
     bool isHomeFromStreet = false;
     eng::WeakRef<eng::Node> loadingParent;
+    // The next switch follows new content files (live reload): it rebuilds
+    // the shared home background too and, once the old house is down,
+    // purges the engine's cached data, so the new house loads the files
+    // afresh. Cleared by that switch.
+    bool reloadContent = false;
 
 protected:
     GameScene() = default;

@@ -189,4 +189,18 @@ void SdlMixerAudioBackend::unloadEffect(const eng::SoundFile& file) {
     chunks_.erase(it);
 }
 
+void SdlMixerAudioBackend::unloadMusic(const eng::SoundFile& file) {
+    if (!open_) return;
+    auto it = music_.find(file.path);
+    if (it == music_.end()) return;
+    if (it->second) {
+        if (playingMusic_ == it->second) {
+            Mix_HaltMusic();
+            playingMusic_ = nullptr;
+        }
+        Mix_FreeMusic(it->second);
+    }
+    music_.erase(it);
+}
+
 }  // namespace eng

@@ -46,6 +46,7 @@ public:
     void preloadMusic(const eng::SoundFile& file) override;
     void preloadEffect(const eng::SoundFile& file) override;
     void unloadEffect(const eng::SoundFile& file) override;
+    void unloadMusic(const eng::SoundFile& file) override;
 
 private:
     struct Channel {

@@ -57,6 +57,7 @@ struct DesktopHost::State {
     std::function<void()> onBackground;
     std::function<void(double)> onFrame;
     std::function<void()> onForeground;
+    std::function<void(int)> onFunctionKey;
     std::string lastError;
     bool quit = false;
 
@@ -203,6 +204,8 @@ struct DesktopHost::State {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const SDL_Keycode key = e.key.keysym.sym;
+                if (key >= SDLK_F1 && key <= SDLK_F12 && e.type == SDL_KEYDOWN && !e.key.repeat && onFunctionKey)
+                    onFunctionKey(int(key - SDLK_F1) + 1);
                 if (key != SDLK_ESCAPE && key != SDLK_BACKSPACE && key != SDLK_AC_BACK) break;
                 if (e.type == SDL_KEYDOWN && e.key.repeat) break;
                 events->dispatchKey(KeyCode::Back, e.type == SDL_KEYDOWN);
@@ -259,6 +262,15 @@ void DesktopHost::setLifecycleCallbacks(std::function<void()> onBackground, std:
 }
 
 void DesktopHost::setFrameCallback(std::function<void(double dt)> onFrame) { state_->onFrame = std::move(onFrame); }
+
+void DesktopHost::setFunctionKeyCallback(std::function<void(int)> onFunctionKey) {
+    state_->onFunctionKey = std::move(onFunctionKey);
+}
+
+void DesktopHost::setWindowTitle(const std::string& title) {
+    state_->options.title = title;
+    if (state_->window) SDL_SetWindowTitle(state_->window, title.c_str());
+}
 
 void DesktopHost::requestQuit() { state_->quit = true; }
 bool DesktopHost::isInBackground() const { return state_->background; }

@@ -55,6 +55,11 @@ public:
     // Runs once a frame after the window's events, before the game's frame,
     // with the frame's delta in seconds (a host-side stand-in hooks in here).
     void setFrameCallback(std::function<void(double dt)> onFrame);
+    // Runs when a function key goes down, with its number (F5: 5); the
+    // game never sees these keys.
+    void setFunctionKeyCallback(std::function<void(int number)> onFunctionKey);
+    // Replaces the window's title (before run(): the title it opens with).
+    void setWindowTitle(const std::string& title);
 
     // Opens the window, sets the director's window size, calls `makeScene`
     // (which may run a scene itself or return one to run) and runs frames

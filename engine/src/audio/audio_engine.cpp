@@ -128,4 +128,13 @@ void AudioEngine::unloadEffect(const std::string& file) {
     if (!f.path.empty()) backend_->unloadEffect(f);
 }
 
+void AudioEngine::unloadBackgroundMusic(const std::string& file) {
+    SoundFile f;
+    f.name = file;
+    f.path = FileUtils::fullPathForFilename(file);
+    if (f.path.empty()) return;
+    if (file == musicFile_) musicFile_.clear();
+    backend_->unloadMusic(f);
+}
+
 }  // namespace eng

@@ -49,6 +49,9 @@ public:
     virtual void preloadMusic(const SoundFile& file) = 0;
     virtual void preloadEffect(const SoundFile& file) = 0;
     virtual void unloadEffect(const SoundFile& file) = 0;
+    // Forgets decoded music of that file (stopping it if it plays), so the
+    // next play reads the file again. Backends that keep nothing ignore it.
+    virtual void unloadMusic(const SoundFile& file) {}
 
     // The facade could not find `name` in the search path (already warned
     // and recorded as a missing asset). Nothing is played for it.

@@ -40,6 +40,8 @@ public:
     void setBackgroundMusicVolume(float volume);
     float getBackgroundMusicVolume() const { return musicVolume_; }
     void preloadBackgroundMusic(const std::string& file);
+    // Drops what the backend decoded of that file (stops it when it plays).
+    void unloadBackgroundMusic(const std::string& file);
 
     // ---- effects ---------------------------------------------------------
     // Starts an effect; returns its id (never 0, also for a missing file).
