@@ -40,6 +40,7 @@ public final class JvmTests {
 
     private static final Map<String, Case> CASES = new LinkedHashMap<>();
     static {
+        CASES.put("every_call_of_the_contract", JvmTests::everyCallOfTheContract);
         CASES.put("title_and_room_ads", JvmTests::titleAndRoomAds);
         CASES.put("rewarded_video_from_a_badge", JvmTests::rewardedVideoFromABadge);
         CASES.put("rewarded_video_from_a_rack_item", JvmTests::rewardedVideoFromARackItem);
@@ -66,6 +67,25 @@ public final class JvmTests {
     }
 
     // ---- the cases ---------------------------------------------------------------
+
+    // Each call out of the contract, made through the game's bridge, reaches
+    // its LumoraActivity method with the contract's signature; the path the
+    // host answers comes back whole.
+    static void everyCallOfTheContract(JvmTests t) {
+        String[] contract = {"showAdmobJNI", "hideAdmobJNI", "showChartBoostJNI", "showAdmobInterstitialAdJNI",
+                "showMessage", "showCBRewardJNI", "startAudioRecord", "stopAudioRecord", "getSDPictures",
+                "savePrintScreen", "sharePrintScreen", "sendEmailPrintScreen"};
+        String path = "/sdcard/Pictures/lumora \u00e9t\u00e9 1.png";
+        HostCalls.setPicturePath(path);
+        t.game.step(1);
+        HostCalls.clear();
+        for (String method : contract) {
+            String answer = ModuleProbe.callHost(method);
+            check(answer != null, method + " was skipped");
+            t.expectCalls("the bridge's " + method, method);
+            check(answer.equals(method.equals("getSDPictures") ? path : ""), method + " answered '" + answer + "'");
+        }
+    }
 
     // The ad calls of the title and of house switches, the exit dialog on the
     // title's back key; each arrives on the main thread as LumoraActivity's
@@ -157,7 +177,8 @@ public final class JvmTests {
     // and the picture is written there before the host is asked to save;
     // share and e-mail reuse the file; closing brings the ads back.
     static void photoSaveShareAndEmail(JvmTests t) throws Exception {
-        Path folder = Files.createTempDirectory("lumora-photo");
+        // Beyond the BMP too (a camera), which JNI's own UTF would spell wrong.
+        Path folder = Files.createTempDirectory("lumora-photo-\u00e9t\u00e9-\uD83D\uDCF7");
         Path picture = folder.resolve("photo.png");
         HostCalls.setPicturePath(picture.toString());
         try {
