@@ -1,10 +1,7 @@
 #include "phone_standin.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -25,6 +22,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "microphone_capture.h"
 #include "text.h"  // the content generator's text (DejaVu through FreeType)
 
 namespace {
@@ -35,7 +33,6 @@ constexpr double kRewardSeconds = 3.0;
 constexpr double kFirstRewardsAfter = 6.0;   // seconds after start
 constexpr double kNextRewardsAfter = 20.0;   // after the last one was used
 constexpr int kRewardsPerBatch = 2;
-constexpr int kBlowLevel = 65;               // above every swing threshold
 constexpr int kOverlayZ = INT_MAX - 1;
 constexpr double kPictureSeconds = 5.0;
 
@@ -89,11 +86,9 @@ struct PhoneStandIn::State {
     double clock = 0;
     double rewardsAt = kFirstRewardsAfter;  // when the next batch becomes ready; <0 none pending
     int rewardsReady = 0;
-    bool recording = false;
+    MicrophoneCapture microphone;
     std::string picturePath;   // the last path getSDPictures gave
     std::string pictureNews;   // what the picture card says happened
-    SDL_AudioDeviceID capture = 0;
-    bool audioInitialised = false;
 
     eng::Size win() const { return eng::Director::getInstance()->getWinSize(); }
 
@@ -216,46 +211,6 @@ struct PhoneStandIn::State {
         }
         // The rewarded video cannot be skipped.
     }
-
-    static void captureCallback(void* userdata, Uint8* stream, int len) {
-        const auto* samples = reinterpret_cast<const float*>(stream);
-        int n = len / static_cast<int>(sizeof(float));
-        if (n <= 0) return;
-        double sum = 0;
-        for (int i = 0; i < n; ++i) sum += double(samples[i]) * samples[i];
-        // The recording thread reports, as the phone's does.
-        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, levelForLoudness(std::sqrt(sum / n)));
-        (void)userdata;
-    }
-
-    void startRecording() {
-        recording = true;
-        if (capture) return;
-        if (!audioInitialised) audioInitialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (!audioInitialised || SDL_GetNumAudioDevices(1) <= 0) {
-            ENG_INFO("phone", "no microphone: hold B or the space bar to blow");
-            return;
-        }
-        SDL_AudioSpec want{}, have{};
-        want.freq = 16000;
-        want.format = AUDIO_F32SYS;
-        want.channels = 1;
-        want.samples = 512;
-        want.callback = captureCallback;
-        capture = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
-        if (!capture) {
-            ENG_INFO("phone", "microphone unavailable (%s): hold B or the space bar to blow", SDL_GetError());
-            return;
-        }
-        SDL_PauseAudioDevice(capture, 0);
-    }
-
-    void stopRecording() {
-        recording = false;
-        if (capture) SDL_CloseAudioDevice(capture);
-        capture = 0;
-        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 0);
-    }
 };
 
 PhoneStandIn::PhoneStandIn(std::function<void()> quit) : state_(std::make_unique<State>()) {
@@ -274,8 +229,6 @@ PhoneStandIn::PhoneStandIn(std::function<void()> quit) : state_(std::make_unique
 
 PhoneStandIn::~PhoneStandIn() {
     State* s = state_.get();
-    if (s->capture) SDL_CloseAudioDevice(s->capture);
-    if (s->audioInitialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     eng::Director::getInstance()->getEventDispatcher()->removeEventListener(s->listener.get());
     s->overlay->removeFromParent();
 }
@@ -299,9 +252,9 @@ bool PhoneStandIn::callStaticVoidMethod(const std::string& className, const std:
     } else if (method == HostMethods::showMessage.name) {
         if (s.card == Card::None) s.openCard(Card::Exit, 0);
     } else if (method == HostMethods::startAudioRecord.name) {
-        s.startRecording();
+        s.microphone.start();
     } else if (method == HostMethods::stopAudioRecord.name) {
-        s.stopRecording();
+        s.microphone.stop();
     } else if (method == HostMethods::savePrintScreen.name || method == HostMethods::sharePrintScreen.name ||
                method == HostMethods::sendEmailPrintScreen.name) {
         // The picture is already where the gallery would keep it.
@@ -360,17 +313,7 @@ void PhoneStandIn::tick(double dt) {
         else if (s.card == Card::Reward)
             s.redraw();
     }
-    if (s.recording && !s.capture) {
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        bool blowing = keys && (keys[SDL_SCANCODE_B] || keys[SDL_SCANCODE_SPACE]);
-        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, blowing ? kBlowLevel : 0);
-    }
-}
-
-int PhoneStandIn::levelForLoudness(double rms) {
-    if (!(rms > 0)) return 0;
-    double level = 80.0 + 20.0 * std::log10(std::min(rms, 1.0));
-    return static_cast<int>(std::lround(std::clamp(level, 0.0, 80.0)));
+    s.microphone.tick();
 }
 
 std::string PhoneStandIn::picturesFolder() {

@@ -14,9 +14,8 @@
 //  - Pictures: written under the user's pictures folder ("Pictures/Lumora");
 //    saving, sharing or e-mailing one shows a card with the picture and its
 //    path, and logs the path.
-//  - Microphone: the real microphone through audio capture, its loudness
-//    mapped to the phone app's level scale; without a capture device, holding
-//    B (or the space bar) blows.
+//  - Microphone: MicrophoneCapture (the real microphone through SDL2's
+//    capture; holding B or the space bar blows as well).
 #pragma once
 
 #include <atomic>
@@ -42,10 +41,6 @@ public:
     // Once a frame on the main thread, before the game's frame.
     void tick(double dt);
 
-    // Loudness (RMS of samples in -1..1) on the phone app's level scale:
-    // about 0 for silence, 40 (the swing's first threshold) at -40 dBFS,
-    // 80 at full scale.
-    static int levelForLoudness(double rms);
     // The folder pictures go to: $XDG_PICTURES_DIR, else the pictures folder
     // of the user's user-dirs.dirs, else $HOME/Pictures; plus "Lumora".
     static std::string picturesFolder();
