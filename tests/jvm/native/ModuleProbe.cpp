@@ -17,6 +17,8 @@
 #include "engine/scene/scene.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "framework/ButtonMediator.h"
+#include "framework/SpineNode.h"
+#include "neighborhood/UI_qiuqian.h"
 #include "engine/render/sprite.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
@@ -123,6 +125,12 @@ JNIEXPORT jstring JNICALL Java_org_lumora_tests_ModuleProbe_callHost(JNIEnv* env
         return called ? env->NewStringUTF(out.c_str()) : nullptr;
     }
     return nullptr;
+}
+
+JNIEXPORT jstring JNICALL Java_org_lumora_tests_ModuleProbe_swingAnimation(JNIEnv* env, jclass) {
+    UI_qiuqian* room = UI_qiuqian::qiuqianInstance.get();
+    SpineNode* swing = room ? room->getSwing() : nullptr;
+    return swing ? env->NewStringUTF(swing->getCurrentAnimationName(0).c_str()) : nullptr;
 }
 
 JNIEXPORT jint JNICALL Java_org_lumora_tests_ModuleProbe_house(JNIEnv*, jclass) {

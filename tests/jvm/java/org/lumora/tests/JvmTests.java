@@ -6,6 +6,7 @@ import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.function.BooleanSupplier;
 import java.util.function.Supplier;
 
@@ -44,6 +45,8 @@ public final class JvmTests {
         CASES.put("title_and_room_ads", JvmTests::titleAndRoomAds);
         CASES.put("rewarded_video_from_a_badge", JvmTests::rewardedVideoFromABadge);
         CASES.put("rewarded_video_from_a_rack_item", JvmTests::rewardedVideoFromARackItem);
+        CASES.put("swing_records_while_on_stage", JvmTests::swingRecordsWhileOnStage);
+        CASES.put("microphone_levels_push_the_swing", JvmTests::microphoneLevelsPushTheSwing);
         CASES.put("photo_save_share_and_email", JvmTests::photoSaveShareAndEmail);
         CASES.put("entry_points_from_java_threads", JvmTests::entryPointsFromJavaThreads);
         CASES.put("frames_on_a_native_thread", JvmTests::framesOnANativeThread);
@@ -171,6 +174,53 @@ public final class JvmTests {
         t.game.step(2);
         t.expectCalls("a badged rack item tapped", "showCBRewardJNI");
         check(ModuleProbe.listBadges() == 0, "with one video every list badge goes: " + ModuleProbe.listBadges() + " left");
+    }
+
+    // The swing asks the host to record while it is on stage; on a first
+    // visit its ads follow 1.5 s after it is built.
+    static void swingRecordsWhileOnStage(JvmTests t) {
+        t.enterRooms();
+        HostCalls.clear();
+        t.switchTo(11);
+        t.game.advance(2.0);
+        t.expectCalls("the swing is built", "hideAdmobJNI", "startAudioRecord", "showAdmobJNI", "showChartBoostJNI");
+        t.switchTo(1);
+        t.game.advance(1.5);
+        t.expectCalls("the swing leaves for the street", "hideAdmobJNI", "stopAudioRecord", "showAdmobJNI",
+                "showChartBoostJNI");
+    }
+
+    // Levels from a Java recording thread while frames run: a breath above
+    // 40 sets the swing going at the next frames.
+    static void microphoneLevelsPushTheSwing(JvmTests t) throws Exception {
+        t.enterRooms();
+        t.switchTo(11);
+        t.game.advance(0.5);
+        String idle = ModuleProbe.swingAnimation();
+        check(idle != null && idle.endsWith("_daiji"), "the swing rests first: " + idle);
+
+        AtomicBoolean blowing = new AtomicBoolean(true);
+        Thread recorder = new Thread(() -> {
+            while (blowing.get()) {
+                RecordThread.audioValue(57);
+                Thread.onSpinWait();
+            }
+            RecordThread.audioValue(0);
+        }, "record");
+        recorder.start();
+        try {
+            // Frames run far faster than real time: let the recorder begin first.
+            for (long end = System.nanoTime() + 10_000_000_000L; ModuleProbe.microphoneLevel() != 57; Thread.sleep(1))
+                check(System.nanoTime() < end, "the recording thread sent nothing");
+            t.waitFor("the swing swings", () -> !idle.equals(ModuleProbe.swingAnimation()), 2);
+        } finally {
+            blowing.set(false);
+            recorder.join();
+        }
+        String swinging = ModuleProbe.swingAnimation();
+        check(swinging.equals(idle.replace("_daiji", "_yuan1_1")), "the first forward swing plays: " + swinging);
+        t.waitFor("the swing comes to rest again", () -> idle.equals(ModuleProbe.swingAnimation()), 30);
+        check(ModuleProbe.microphoneLevel() == 0, "the last level was 0");
     }
 
     // The photo: opening hides the banner; the first press asks for the path

@@ -31,6 +31,8 @@ final class ModuleProbe {
      * the call was skipped.
      */
     static native String callHost(String method);
+    /** The animation the swing plays (house 11), or null when the swing is not on stage. */
+    static native String swingAnimation();
     /** The house the room host shows, 0 when it is not on stage (the title). */
     static native int house();
     /** The room's activity answers touches and no switch is in progress. */
