@@ -1,6 +1,9 @@
 #include "JniHost.h"
 
+#include <cstdint>
+
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 
 namespace {
 
@@ -18,10 +21,24 @@ thread_local AttachedThread tAttached;
 }  // namespace
 
 std::string javaString(JNIEnv* env, jstring s) {
-    const char* chars = s ? env->GetStringUTFChars(s, nullptr) : nullptr;
-    if (!chars) return {};
-    std::string out(chars);
-    env->ReleaseStringUTFChars(s, chars);
+    // From UTF-16: JNI's own "UTF" is modified UTF-8, which spells characters
+    // beyond the BMP as two surrogates, and a file path so spelt would name
+    // another file than the host's.
+    const jsize n = s ? env->GetStringLength(s) : 0;
+    const jchar* units = n > 0 ? env->GetStringChars(s, nullptr) : nullptr;
+    if (!units) return {};
+    std::string out;
+    out.reserve(static_cast<size_t>(n));
+    for (jsize i = 0; i < n; ++i) {
+        uint32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;  // a lone surrogate
+        }
+        eng::appendUtf8(out, c);
+    }
+    env->ReleaseStringChars(s, units);
     return out;
 }
 

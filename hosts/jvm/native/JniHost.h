@@ -19,7 +19,7 @@
 
 #include "bridge/HostContract.h"
 
-// A Java string as UTF-8 (JNI's modified UTF-8); "" for null.
+// A Java string as UTF-8 (true UTF-8, not JNI's modified form); "" for null.
 std::string javaString(JNIEnv* env, jstring s);
 
 class JniHost : public HostContract {

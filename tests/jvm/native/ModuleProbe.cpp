@@ -8,6 +8,8 @@
 
 #include "JniHost.h"
 #include "bridge/ADManager.h"
+#include "bridge/HostBridge.h"
+#include "bridge/HostContract.h"
 #include "bridge/NativeEntryPoints.h"
 #include "bridge/PrintScreen.h"
 #include "bridge/PrintScreenManager.h"
@@ -15,6 +17,8 @@
 #include "engine/scene/scene.h"
 #include "engine/skeleton/skeleton_node.h"
 #include "framework/ButtonMediator.h"
+#include "framework/SpineNode.h"
+#include "neighborhood/UI_qiuqian.h"
 #include "engine/render/sprite.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
@@ -37,6 +41,14 @@ jfloatArray centerArray(JNIEnv* env, const eng::Node* n) {
     if (out) env->SetFloatArrayRegion(out, 0, 2, xy);
     return out;
 }
+
+// Every call out of the contract, as the game's code names them.
+const HostMethod* const kContract[] = {
+    &HostMethods::showAdmobJNI,     &HostMethods::hideAdmobJNI,    &HostMethods::showChartBoostJNI,
+    &HostMethods::showAdmobInterstitialAdJNI, &HostMethods::showMessage, &HostMethods::showCBRewardJNI,
+    &HostMethods::startAudioRecord, &HostMethods::stopAudioRecord, &HostMethods::getSDPictures,
+    &HostMethods::savePrintScreen,  &HostMethods::sharePrintScreen, &HostMethods::sendEmailPrintScreen,
+};
 
 GameScene* roomHost() {
     GameScene* host = GameScene::gameScene.get();
@@ -102,6 +114,23 @@ JNIEXPORT jfloat JNICALL Java_org_lumora_tests_ModuleProbe_positionY(JNIEnv* env
 JNIEXPORT jstring JNICALL Java_org_lumora_tests_ModuleProbe_animation(JNIEnv* env, jclass, jstring path) {
     auto* skeleton = dynamic_cast<eng::SkeletonNode*>(find(env, path));
     return skeleton ? env->NewStringUTF(skeleton->getCurrentAnimationName(0).c_str()) : nullptr;
+}
+
+JNIEXPORT jstring JNICALL Java_org_lumora_tests_ModuleProbe_callHost(JNIEnv* env, jclass, jstring name) {
+    const std::string wanted = javaString(env, name);
+    for (const HostMethod* m : kContract) {
+        if (wanted != m->name) continue;
+        std::string out;
+        const bool called = std::string(m->signature) == "()V" ? HostBridge::callVoid(*m) : HostBridge::callString(*m, out);
+        return called ? env->NewStringUTF(out.c_str()) : nullptr;
+    }
+    return nullptr;
+}
+
+JNIEXPORT jstring JNICALL Java_org_lumora_tests_ModuleProbe_swingAnimation(JNIEnv* env, jclass) {
+    UI_qiuqian* room = UI_qiuqian::qiuqianInstance.get();
+    SpineNode* swing = room ? room->getSwing() : nullptr;
+    return swing ? env->NewStringUTF(swing->getCurrentAnimationName(0).c_str()) : nullptr;
 }
 
 JNIEXPORT jint JNICALL Java_org_lumora_tests_ModuleProbe_house(JNIEnv*, jclass) {

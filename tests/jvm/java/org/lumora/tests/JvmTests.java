@@ -6,6 +6,7 @@ import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.function.BooleanSupplier;
 import java.util.function.Supplier;
 
@@ -40,9 +41,12 @@ public final class JvmTests {
 
     private static final Map<String, Case> CASES = new LinkedHashMap<>();
     static {
+        CASES.put("every_call_of_the_contract", JvmTests::everyCallOfTheContract);
         CASES.put("title_and_room_ads", JvmTests::titleAndRoomAds);
         CASES.put("rewarded_video_from_a_badge", JvmTests::rewardedVideoFromABadge);
         CASES.put("rewarded_video_from_a_rack_item", JvmTests::rewardedVideoFromARackItem);
+        CASES.put("swing_records_while_on_stage", JvmTests::swingRecordsWhileOnStage);
+        CASES.put("microphone_levels_push_the_swing", JvmTests::microphoneLevelsPushTheSwing);
         CASES.put("photo_save_share_and_email", JvmTests::photoSaveShareAndEmail);
         CASES.put("entry_points_from_java_threads", JvmTests::entryPointsFromJavaThreads);
         CASES.put("frames_on_a_native_thread", JvmTests::framesOnANativeThread);
@@ -66,6 +70,25 @@ public final class JvmTests {
     }
 
     // ---- the cases ---------------------------------------------------------------
+
+    // Each call out of the contract, made through the game's bridge, reaches
+    // its LumoraActivity method with the contract's signature; the path the
+    // host answers comes back whole.
+    static void everyCallOfTheContract(JvmTests t) {
+        String[] contract = {"showAdmobJNI", "hideAdmobJNI", "showChartBoostJNI", "showAdmobInterstitialAdJNI",
+                "showMessage", "showCBRewardJNI", "startAudioRecord", "stopAudioRecord", "getSDPictures",
+                "savePrintScreen", "sharePrintScreen", "sendEmailPrintScreen"};
+        String path = "/sdcard/Pictures/lumora \u00e9t\u00e9 1.png";
+        HostCalls.setPicturePath(path);
+        t.game.step(1);
+        HostCalls.clear();
+        for (String method : contract) {
+            String answer = ModuleProbe.callHost(method);
+            check(answer != null, method + " was skipped");
+            t.expectCalls("the bridge's " + method, method);
+            check(answer.equals(method.equals("getSDPictures") ? path : ""), method + " answered '" + answer + "'");
+        }
+    }
 
     // The ad calls of the title and of house switches, the exit dialog on the
     // title's back key; each arrives on the main thread as LumoraActivity's
@@ -153,11 +176,59 @@ public final class JvmTests {
         check(ModuleProbe.listBadges() == 0, "with one video every list badge goes: " + ModuleProbe.listBadges() + " left");
     }
 
+    // The swing asks the host to record while it is on stage; on a first
+    // visit its ads follow 1.5 s after it is built.
+    static void swingRecordsWhileOnStage(JvmTests t) {
+        t.enterRooms();
+        HostCalls.clear();
+        t.switchTo(11);
+        t.game.advance(2.0);
+        t.expectCalls("the swing is built", "hideAdmobJNI", "startAudioRecord", "showAdmobJNI", "showChartBoostJNI");
+        t.switchTo(1);
+        t.game.advance(1.5);
+        t.expectCalls("the swing leaves for the street", "hideAdmobJNI", "stopAudioRecord", "showAdmobJNI",
+                "showChartBoostJNI");
+    }
+
+    // Levels from a Java recording thread while frames run: a breath above
+    // 40 sets the swing going at the next frames.
+    static void microphoneLevelsPushTheSwing(JvmTests t) throws Exception {
+        t.enterRooms();
+        t.switchTo(11);
+        t.game.advance(0.5);
+        String idle = ModuleProbe.swingAnimation();
+        check(idle != null && idle.endsWith("_daiji"), "the swing rests first: " + idle);
+
+        AtomicBoolean blowing = new AtomicBoolean(true);
+        Thread recorder = new Thread(() -> {
+            while (blowing.get()) {
+                RecordThread.audioValue(57);
+                Thread.onSpinWait();
+            }
+            RecordThread.audioValue(0);
+        }, "record");
+        recorder.start();
+        try {
+            // Frames run far faster than real time: let the recorder begin first.
+            for (long end = System.nanoTime() + 10_000_000_000L; ModuleProbe.microphoneLevel() != 57; Thread.sleep(1))
+                check(System.nanoTime() < end, "the recording thread sent nothing");
+            t.waitFor("the swing swings", () -> !idle.equals(ModuleProbe.swingAnimation()), 2);
+        } finally {
+            blowing.set(false);
+            recorder.join();
+        }
+        String swinging = ModuleProbe.swingAnimation();
+        check(swinging.equals(idle.replace("_daiji", "_yuan1_1")), "the first forward swing plays: " + swinging);
+        t.waitFor("the swing comes to rest again", () -> idle.equals(ModuleProbe.swingAnimation()), 30);
+        check(ModuleProbe.microphoneLevel() == 0, "the last level was 0");
+    }
+
     // The photo: opening hides the banner; the first press asks for the path
     // and the picture is written there before the host is asked to save;
     // share and e-mail reuse the file; closing brings the ads back.
     static void photoSaveShareAndEmail(JvmTests t) throws Exception {
-        Path folder = Files.createTempDirectory("lumora-photo");
+        // Beyond the BMP too (a camera), which JNI's own UTF would spell wrong.
+        Path folder = Files.createTempDirectory("lumora-photo-\u00e9t\u00e9-\uD83D\uDCF7");
         Path picture = folder.resolve("photo.png");
         HostCalls.setPicturePath(picture.toString());
         try {

@@ -25,6 +25,14 @@ final class ModuleProbe {
     static native float positionY(String path);
     /** The animation on track 0 of the skeleton at {@code path}, or null. */
     static native String animation(String path);
+    /**
+     * Makes the module's call out named {@code method} through its bridge, as
+     * the game's code does. Its answer ("" for a "()V" method), or null when
+     * the call was skipped.
+     */
+    static native String callHost(String method);
+    /** The animation the swing plays (house 11), or null when the swing is not on stage. */
+    static native String swingAnimation();
     /** The house the room host shows, 0 when it is not on stage (the title). */
     static native int house();
     /** The room's activity answers touches and no switch is in progress. */
