@@ -12,8 +12,10 @@
 // bytes); \u escapes, surrogate pairs included, become UTF-8.
 #pragma once
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,8 +132,18 @@ public:
         }
         // Locale-independent, unlike strtod. Out-of-range values come back
         // as an error and count as damage.
+#if defined(__cpp_lib_to_chars)
         const auto result = std::from_chars(start, p_, out);
         return result.ec == std::errc() && result.ptr == p_;
+#else
+        // This C++ library has no floating-point from_chars (the browser
+        // build's); its C locale is fixed, so strtod reads the same.
+        const std::string text(start, p_);
+        char* end = nullptr;
+        errno = 0;
+        out = std::strtod(text.c_str(), &end);
+        return errno == 0 && end == text.c_str() + text.size();
+#endif
     }
 
 private:

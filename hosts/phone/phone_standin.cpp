@@ -1,14 +1,8 @@
 #include "phone_standin.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "bridge/NativeEntryPoints.h"
 #include "engine/core/log.h"
@@ -39,6 +33,7 @@ eng::Color4F rgba(float r, float g, float b, float a = 1) { return {r, g, b, a};
 
 struct PhoneStandIn::State {
     std::function<void()> quit;
+    PhoneDevices* devices = nullptr;
     eng::Ref<eng::Node> overlay;   // re-attached to whichever scene runs
     eng::Ref<eng::EventListenerTouchOneByOne> listener;
     bool bannerShown = false;
@@ -49,8 +44,8 @@ struct PhoneStandIn::State {
     double rewardsAt = kFirstRewardsAfter;  // when the next batch becomes ready; <0 none pending
     int rewardsReady = 0;
     bool recording = false;
-    SDL_AudioDeviceID capture = 0;
-    bool audioInitialised = false;
+    bool microphone = false;  // the devices feed the level
+    std::string picturePath;  // the last one given to the game
 
     eng::Size win() const { return eng::Director::getInstance()->getWinSize(); }
 
@@ -150,50 +145,25 @@ struct PhoneStandIn::State {
         // The rewarded video cannot be skipped.
     }
 
-    static void captureCallback(void* userdata, Uint8* stream, int len) {
-        const auto* samples = reinterpret_cast<const float*>(stream);
-        int n = len / static_cast<int>(sizeof(float));
-        if (n <= 0) return;
-        double sum = 0;
-        for (int i = 0; i < n; ++i) sum += double(samples[i]) * samples[i];
-        // The recording thread reports, as the phone's does.
-        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, levelForLoudness(std::sqrt(sum / n)));
-        (void)userdata;
-    }
-
     void startRecording() {
         recording = true;
-        if (capture) return;
-        if (!audioInitialised) audioInitialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (!audioInitialised || SDL_GetNumAudioDevices(1) <= 0) {
-            ENG_INFO("phone", "no microphone: hold B or the space bar to blow");
-            return;
-        }
-        SDL_AudioSpec want{}, have{};
-        want.freq = 16000;
-        want.format = AUDIO_F32SYS;
-        want.channels = 1;
-        want.samples = 512;
-        want.callback = captureCallback;
-        capture = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
-        if (!capture) {
-            ENG_INFO("phone", "microphone unavailable (%s): hold B or the space bar to blow", SDL_GetError());
-            return;
-        }
-        SDL_PauseAudioDevice(capture, 0);
+        if (microphone) return;
+        microphone = devices && devices->startMicrophone();
+        if (!microphone) ENG_INFO("phone", "no microphone: hold B or the space bar to blow");
     }
 
     void stopRecording() {
         recording = false;
-        if (capture) SDL_CloseAudioDevice(capture);
-        capture = 0;
+        if (microphone) devices->stopMicrophone();
+        microphone = false;
         Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 0);
     }
 };
 
-PhoneStandIn::PhoneStandIn(std::function<void()> quit) : state_(std::make_unique<State>()) {
+PhoneStandIn::PhoneStandIn(std::function<void()> quit, PhoneDevices* devices) : state_(std::make_unique<State>()) {
     State* s = state_.get();
     s->quit = std::move(quit);
+    s->devices = devices;
     s->overlay = eng::Node::create();
     s->overlay->setName("phone_standin");
     auto* listener = eng::EventListenerTouchOneByOne::create();
@@ -207,8 +177,7 @@ PhoneStandIn::PhoneStandIn(std::function<void()> quit) : state_(std::make_unique
 
 PhoneStandIn::~PhoneStandIn() {
     State* s = state_.get();
-    if (s->capture) SDL_CloseAudioDevice(s->capture);
-    if (s->audioInitialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (s->microphone) s->devices->stopMicrophone();
     eng::Director::getInstance()->getEventDispatcher()->removeEventListener(s->listener.get());
     s->overlay->removeFromParent();
 }
@@ -237,7 +206,7 @@ bool PhoneStandIn::callStaticVoidMethod(const std::string& className, const std:
         s.stopRecording();
     } else if (method == HostMethods::savePrintScreen.name || method == HostMethods::sharePrintScreen.name ||
                method == HostMethods::sendEmailPrintScreen.name) {
-        ENG_INFO("phone", "%s: the picture is in %s", method.c_str(), picturesFolder().c_str());
+        if (s.devices) s.devices->pictureHandedOver(method, s.picturePath);
     } else {
         return false;
     }
@@ -250,17 +219,9 @@ bool PhoneStandIn::callStaticStringMethod(const std::string& className, const st
     if (className != kHostActivityClass || method != HostMethods::getSDPictures.name ||
         signature != HostMethods::getSDPictures.signature)
         return false;
-    std::string folder = picturesFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        ENG_WARN("phone", "cannot make the pictures folder \"%s\": %s", folder.c_str(), ec.message().c_str());
-        return true;  // the method exists; it gives no path
-    }
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", std::localtime(&now));
-    out = folder + "/lumora_" + stamp + ".png";
+    // The method exists even when it gives no path.
+    if (state_->devices) out = state_->devices->newPicturePath();
+    state_->picturePath = out;
     return true;
 }
 
@@ -284,9 +245,8 @@ void PhoneStandIn::tick(double dt) {
         else if (s.card == Card::Reward)
             s.redraw();
     }
-    if (s.recording && !s.capture) {
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        bool blowing = keys && (keys[SDL_SCANCODE_B] || keys[SDL_SCANCODE_SPACE]);
+    if (s.recording && !s.microphone) {
+        bool blowing = s.devices && s.devices->blowKeyHeld();
         Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, blowing ? kBlowLevel : 0);
     }
 }
@@ -295,10 +255,4 @@ int PhoneStandIn::levelForLoudness(double rms) {
     if (!(rms > 0)) return 0;
     double level = 80.0 + 20.0 * std::log10(std::min(rms, 1.0));
     return static_cast<int>(std::lround(std::clamp(level, 0.0, 80.0)));
-}
-
-std::string PhoneStandIn::picturesFolder() {
-    if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) return std::string(xdg) + "/Lumora";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/Pictures/Lumora";
 }
