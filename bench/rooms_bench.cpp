@@ -21,6 +21,7 @@
 #include "neighborhood/UI_jiapu.h"
 #include "shell/GameScene.h"
 #include "shell/UpdateLayer.h"
+#include "bench_scenes.h"
 #include "game_bench_support.h"
 
 namespace {
@@ -29,16 +30,7 @@ using bench::frames;
 using bench::kStep;
 using bench::packDir;
 
-// The room host in `house` on the real pack, built and settled.
-bool startRooms(int house) {
-    eng::FileUtils::setSearchPaths({packDir()});
-    eng::KeyValueStore::setInstance(std::make_unique<eng::MemoryKeyValueStore>());
-    eng::Director* director = eng::Director::getInstance();
-    director->reset();
-    director->runWithScene(GameScene::createScene(house, false));
-    for (int i = 0; i < 120; ++i) director->mainLoop(kStep);
-    return GameScene::gameScene.get() && GameScene::gameScene->getActivity();
-}
+bool startRooms(int house) { return bench::startRooms(house, packDir()); }
 
 void stepUntilBuilt(int house) {
     eng::Director* director = eng::Director::getInstance();
@@ -70,18 +62,12 @@ void BM_HouseSwitch(benchmark::State& state) {
 BENCHMARK(BM_HouseSwitch)->Unit(benchmark::kMillisecond);
 
 void BM_FamilyTreeFrame(benchmark::State& state) {
-    if (!startRooms(15)) {
-        state.SkipWithError("the rooms did not start (no content pack?)");
+    std::string error;
+    if (!bench::startFamilyTreeWindow(packDir(), error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    auto* tree = dynamic_cast<UI_jiapu*>(GameScene::gameScene->getActivity());
-    if (!tree) {
-        state.SkipWithError("no family tree");
-        return;
-    }
-    tree->windowShoworHide(3, true);
     eng::Director* director = eng::Director::getInstance();
-    for (int i = 0; i < 60; ++i) director->mainLoop(kStep);
     eng::Renderer renderer(768, 1024);
     renderer.setThreadCount(1);
     for (auto _ : state) {

@@ -14,8 +14,10 @@ case "$mode" in
   *) echo "web.sh: unknown option '$mode' (--build or --test)" >&2; exit 2 ;;
 esac
 scripts/setup.sh
-[ -x build/tools/lumora-contentgen ] && [ -d build/content ] || scripts/build.sh release
-cmake --build build --target lumora_content lumora >/dev/null
+# The native tree: its generator makes the content pack, and its headless
+# host the tests' reference frames.
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc)" --target lumora_content lumora
 
 # zlib, libpng and tinyxml2 for the page, from Debian's source packages.
 deps=build-web/deps-src

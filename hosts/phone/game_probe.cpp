@@ -52,15 +52,16 @@ GameProbe probeGame() {
         if (MenuLayer* menu = rooms->getMenu()) p.hasNext = tapPoint(menu->nextButton.get(), p.next);
     }
     p.affection = GameData::getInstance()->getYoushanduCount();
+    p.coins = GameData::getInstance()->getMoney();
     return p;
 }
 
 std::string probeJson(const GameProbe& p) {
     char text[320];
     int n = std::snprintf(text, sizeof text,
-                          "{\"title\":%s,\"house\":%d,\"switching\":%s,\"dialogue\":%s,\"ready\":%s,\"affection\":%d",
+                          "{\"title\":%s,\"house\":%d,\"switching\":%s,\"dialogue\":%s,\"ready\":%s,\"affection\":%d,\"coins\":%d",
                           p.title ? "true" : "false", p.house, p.switching ? "true" : "false",
-                          p.dialogue ? "true" : "false", p.ready ? "true" : "false", p.affection);
+                          p.dialogue ? "true" : "false", p.ready ? "true" : "false", p.affection, p.coins);
     auto point = [&](bool has, const char* name, const eng::Vec2& v) {
         if (has && n > 0 && n < int(sizeof text))
             n += std::snprintf(text + n, sizeof text - size_t(n), ",\"%s\":[%d,%d]", name, int(v.x), int(v.y));

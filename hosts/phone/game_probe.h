@@ -15,6 +15,7 @@ struct GameProbe {
     bool dialogue = false;   // a dialogue is open in the room
     bool ready = false;      // the room answers touches (its intro is over)
     int affection = 0;
+    int coins = 0;
     // Where a player taps (window points, y up, rounded), when on screen:
     // the title's play button, the HUD's next arrow, the dialogue's skip.
     bool hasPlay = false, hasNext = false, hasSkip = false;

@@ -22,7 +22,6 @@ constexpr double kRewardSeconds = 3.0;
 constexpr double kFirstRewardsAfter = 6.0;   // seconds after start
 constexpr double kNextRewardsAfter = 20.0;   // after the last one was used
 constexpr int kRewardsPerBatch = 2;
-constexpr int kBlowLevel = 65;               // above every swing threshold
 constexpr int kOverlayZ = INT_MAX - 1;
 
 enum class Card { None, Interstitial, Reward, Exit };

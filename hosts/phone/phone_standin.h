@@ -59,6 +59,9 @@ public:
     // Once a frame on the main thread, before the game's frame.
     void tick(double dt);
 
+    // The level the blow key sends: above every swing threshold.
+    static constexpr int kBlowLevel = 65;
+
     // Loudness (RMS of samples in -1..1) on the phone app's level scale:
     // about 0 for silence, 40 (the swing's first threshold) at -40 dBFS,
     // 80 at full scale.
