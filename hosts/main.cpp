@@ -66,12 +66,14 @@ void addContentSearchPath() {
     eng::FileUtils::addSearchPath(content && *content ? content : LUMORA_CONTENT_DIR);
 }
 
+#ifdef LUMORA_DESKTOP_AVAILABLE
 // $XDG_DATA_HOME/lumora, else ~/.local/share/lumora.
 std::string userDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/lumora";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.local/share/lumora";
 }
+#endif
 
 // The title layer while the title runs, else null.
 StartScene* runningTitle() {

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Configures and builds one tree. Usage: build.sh [release|asan]
+# Configures and builds one tree. Usage: build.sh [release|asan|tsan|clang] [target...]
+# With targets named, only those are built (the tsan tree builds just what the
+# thread tests need).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
+shift || true
 jobs=$(nproc)
 case "$kind" in
   release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_BENCH=OFF) ;;
-  *) echo "build.sh: unknown build kind '$kind' (release or asan)" >&2; exit 2 ;;
+  tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_TSAN=ON -DLUMORA_BUILD_BENCH=OFF -DLUMORA_BUILD_DESKTOP=OFF) ;;
+  # The browser build and the fuzzers use clang, and the browser has no
+  # desktop host: this tree keeps both building under -Werror.
+  clang)   dir=build-clang; export CC=clang CXX=clang++
+           flags=(-DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_DESKTOP=OFF) ;;
+  *) echo "build.sh: unknown build kind '$kind' (release, asan, tsan or clang)" >&2; exit 2 ;;
 esac
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 fi
-cmake --build "$dir" -j "$jobs"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

@@ -41,7 +41,8 @@ public:
     void onRun() override;
     // The continuation of dialogue 11: the spinning phase and its hint.
     void rotationStart() override;
-    // Starts the swipe hint.
+    // Starts the swipe hint (the seesaw's guide(bool) hook is another thing).
+    using RoomHooks::guide;
     void guide();
 
     bool onTouchBeganVirtual(eng::Touch* touch) override;

@@ -13,8 +13,6 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 # WebAssembly with SIMD; the engine's SSE2 paths compile to it.
 set(LUMORA_WEB_SIMD -msimd128 -msse2)
 add_compile_options(${LUMORA_WEB_SIMD})
-# Until the clang clean-up lands these stay warnings here.
-add_compile_options(-Wno-error=overloaded-virtual -Wno-error=inconsistent-missing-override -Wno-error=format-security)
 
 file(GLOB LUMORA_WEB_ZLIB_DIR LIST_DIRECTORIES true ${LUMORA_WEB_DEPS}/zlib-*)
 file(GLOB LUMORA_WEB_PNG_DIR LIST_DIRECTORIES true ${LUMORA_WEB_DEPS}/libpng1.6-*)

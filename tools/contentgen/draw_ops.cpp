@@ -73,7 +73,8 @@ bool centerSize(const Reader& r, double& cx, double& cy, double& w, double& h) {
 const char* kShapeKeys[] = {"fill", "fill2", "grad", "stroke", "sw"};
 
 void allowShape(const Reader& r, std::initializer_list<const char*> extra) {
-    for (const auto& [k, v] : r.entry().attrs) {
+    for (const auto& attr : r.entry().attrs) {
+        const std::string& k = attr.first;
         bool ok = std::find_if(std::begin(kShapeKeys), std::end(kShapeKeys), [&](const char* n) { return k == n; }) !=
                   std::end(kShapeKeys);
         for (const char* e : extra) ok = ok || k == e;

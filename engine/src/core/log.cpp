@@ -73,6 +73,7 @@ std::string formatMessage(const char* fmt, ...) {
     va_end(args);
     return s;
 }
+std::string vformatMessage(const char* fmt, va_list args) { return vformat(fmt, args); }
 }  // namespace detail
 
 }  // namespace eng

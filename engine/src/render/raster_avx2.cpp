@@ -10,15 +10,6 @@ namespace {
 
 inline __m256i lowBytes() { return _mm256_set1_epi32(static_cast<int>(ops::kLowBytes)); }
 
-inline __m256i lerp8(__m256i a, __m256i b, __m256i w16, __m256i iw16) {
-    const __m256i low = lowBytes();
-    __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, low), iw16),
-                                  _mm256_mullo_epi16(_mm256_and_si256(b, low), w16));
-    __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), iw16),
-                                  _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), w16));
-    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(low, ag));
-}
-
 inline __m256i scale8(__m256i p, __m256i fRB, __m256i fAG) {
     const __m256i low = lowBytes();
     const __m256i half = _mm256_set1_epi16(0x80);

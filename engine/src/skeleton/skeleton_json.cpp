@@ -61,9 +61,11 @@ private:
         out = {c[0], c[1], c[2], c[3]};
         return true;
     }
-    template <class... Args>
-    void warn(const char* fmt, Args... args) const {
-        std::string msg = detail::formatMessage(fmt, args...);
+    void warn(const char* fmt, ...) const __attribute__((format(printf, 2, 3))) {
+        va_list args;
+        va_start(args, fmt);
+        std::string msg = detail::vformatMessage(fmt, args);
+        va_end(args);
         ENG_WARN("skeleton", "%s: %s", source_.c_str(), msg.c_str());
     }
 

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path sourceDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "content"; }
+// The build passes the source tree in: __FILE__ may be relative (compiler
+// caches rewrite it) and then depends on where the test runs.
+fs::path sourceDir() { return fs::path(LUMORA_SOURCE_DIR) / "content"; }
 
 fs::path packDir() {
     if (const char* env = std::getenv("LUMORA_CONTENT"); env && *env) return env;

@@ -109,7 +109,7 @@ TEST_F(DuihuaTest, TheDrawPicksTheBubbleAndTheVoiceOfItsLine) {
 
 TEST_F(DuihuaTest, Script8RunsOnItsTimersRaisesTheMeterAndLeadsIntoTheSwing) {
     start(11);
-    ASSERT_TRUE(waitFor([this] { return dialogue() != nullptr; }, 2.0));
+    ASSERT_TRUE(waitFor([] { return dialogue() != nullptr; }, 2.0));
     UI_duihua* d = dialogue();
     const double t0 = play.getTime();
     eng::WeakRef<UI_duihua> weak(d);
@@ -177,7 +177,7 @@ TEST_F(DuihuaTest, Script0SharesLine4sClipWithLine5) {
 
 TEST_F(DuihuaTest, TheSkipButtonEndsAtOnceWithTheHeartFromTheSpeakerAndTheIntroMovesOn) {
     start(16);
-    ASSERT_TRUE(waitFor([this] { return dialogue() != nullptr; }, 2.0));
+    ASSERT_TRUE(waitFor([] { return dialogue() != nullptr; }, 2.0));
     UI_duihua* d = dialogue();
     const int before = GameData::getInstance()->getYoushanduCount();
     tapNode(d->getSkipButton());
@@ -272,7 +272,7 @@ TEST_F(DuihuaTest, ItTakesEveryTouchAndIsTheCurrentLayerWhileItRuns) {
     EXPECT_EQ(GameMediator::instance.get(), d);
     tapNode(hud()->menuToggle.get());
     EXPECT_FALSE(hud()->isUnfolded()) << "the HUD is not reached through a dialogue";
-    ASSERT_TRUE(waitFor([this] { return dialogue() == nullptr; }, 12.0));
+    ASSERT_TRUE(waitFor([] { return dialogue() == nullptr; }, 12.0));
     EXPECT_EQ(GameMediator::instance.get(), nullptr);
     tapNode(hud()->menuToggle.get());
     EXPECT_TRUE(hud()->isUnfolded());

@@ -22,7 +22,7 @@ protected:
         ASSERT_NE(d, nullptr);
         ASSERT_NE(d->getSkipButton(), nullptr);
         play.tap(eng::test::PlayHarness::worldCenter(d->getSkipButton()));
-        ASSERT_TRUE(waitFor([this] { return dialogue() == nullptr; }, 2.0)) << "the dialogue did not go";
+        ASSERT_TRUE(waitFor([] { return dialogue() == nullptr; }, 2.0)) << "the dialogue did not go";
         play.advance(0.1);
     }
     static int dialogueCount() {

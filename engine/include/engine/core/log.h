@@ -61,4 +61,5 @@ int warningCount();
 
 namespace eng::detail {
 std::string formatMessage(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vformatMessage(const char* fmt, va_list args);
 }

@@ -75,7 +75,7 @@ public:
     TableViewDelegate* getDelegate() const;
 
     // Only Horizontal and Vertical lay out cells. Changing it reloads.
-    void setDirection(ScrollDirection direction);
+    void setDirection(ScrollDirection direction) override;
     // Changing it reloads; TopDown puts cell 0 at the top.
     void setVerticalFillOrder(VerticalFillOrder order);
     VerticalFillOrder getVerticalFillOrder() const { return fillOrder_; }
