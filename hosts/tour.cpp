@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "bridge/HostBridge.h"
+#include "bridge/PrintScreen.h"
 #include "bridge/RecordingHost.h"
 #include "dialogue/UI_duihua.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/core/asset_misses.h"
+#include "engine/core/file_utils.h"
 #include "engine/input/key_code.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/sprite.h"
@@ -27,6 +29,7 @@
 #include "neighborhood/UI_jiapu.h"
 #include "neighborhood/UI_pintu.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
+#include "neighborhood/UI_shop.h"
 #include "shell/GameApplication.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
@@ -216,11 +219,36 @@ private:
         wait(1.5);
     }
 
+    // The customer on stage has walked in and waits at her stand point.
+    static bool customerWaiting(UI_shop* shop) {
+        SpineNode* c = shop->getCustomer();
+        return shop->isRequesting() && c && c->getNumberOfRunningActions() == 0 && c->getPosition() == shop->getStandPoint();
+    }
+    // Drags shelf item k onto the customer.
+    void giveItem(UI_shop* shop, int k) {
+        eng::Node* item = UI_shop::getShelfItem(k);
+        SpineNode* c = shop->getCustomer();
+        if (!item || !c) return;
+        const eng::Size box = c->getBoundingBox().size;
+        const eng::Vec2 onHer = c->convertToWorldSpace({box.width / 2, box.height / 2});
+        headless_.touchBegan(0, centre(item));
+        headless_.advanceFrames(4);  // the item jumps into the finger
+        headless_.touchMoved(0, onHer);
+        headless_.touchEnded(0, onHer);
+        headless_.stepFrame();
+    }
+    static eng::Node* photoOverlay() {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        return scene ? scene->getChildByTag(PrintScreen::kTag) : nullptr;
+    }
+
     void titleAndPlay();
     void homeIntro();
     void familyTree();
     void menuColumn();
     void homeChain();
+    void serveShop();
+    void takePhoto(int house);
     void streetAndNeighbours();
     void neighbourRoom(const NeighbourStop& stop);
     void backKeys();
@@ -314,9 +342,70 @@ void Tour::homeChain() {
     shot(5);
     leaveByDialogue(5, 5, 8, 20.0);
     if (!inHouse(8) || !ready(8)) return;
-    shot(8);
+    serveShop();
     tapNext();
     enter(1);
+}
+
+void Tour::serveShop() {
+    auto* shop = dynamic_cast<UI_shop*>(activity());
+    if (!check(shop != nullptr, "the shop is on stage")) return;
+    MenuLayer* menu = hud();
+    check(menu && !menu->nextButton->isVisible(), "the next arrow hides while the customers come");
+    for (int sale = 1; sale <= UI_shop::kSaleCount; ++sale) {
+        const std::string n = std::to_string(sale);
+        if (!check(waitFor([shop] { return customerWaiting(shop); }, 6.0), "a customer asks for an item (request " + n + ")"))
+            return;
+        wait(1.0);  // the bubble has grown
+        if (sale == 1) shot(8);
+        // The second request gets a wrong item: the customer is sad.
+        const bool right = sale != 2;
+        int k = shop->getRequest();
+        for (int other = 1; !right && other <= UI_shop::kItemCount; ++other) {
+            eng::Node* item = UI_shop::getShelfItem(other);
+            if (other != shop->getRequest() && item && item->isVisible()) {
+                k = other;
+                break;
+            }
+        }
+        const int before = affection();
+        giveItem(shop, k);
+        check(shop->getSold() == sale, "item " + std::to_string(k) + " is sold (sale " + n + ")");
+        const std::string mood = shop->getCustomer() ? shop->getCustomer()->getCurrentAnimationName(0) : "";
+        if (right) {
+            check(mood == UI_shop::kHappy && affection() == before + 1,
+                  "the right item makes her happy and the meter rises by one (now " + std::to_string(affection()) + ")");
+        } else {
+            check(mood == UI_shop::kSad && affection() == before, "a wrong item makes her sad and the meter stays");
+        }
+        if (sale == 1) takePhoto(8);
+    }
+    check(waitFor([menu] { return menu->nextButton->isVisible(); }, 3.0), "after the sixth sale the next arrow returns");
+    wait(0.6);  // it has grown back
+}
+
+void Tour::takePhoto(int house) {
+    MenuLayer* menu = hud();
+    if (!menu) return;
+    tapNode(menu->menuToggle.get());
+    wait(0.7);
+    if (!check(menu->photoItem.get() != nullptr, "the menu column shows the photo item")) return;
+    tapNode(menu->photoItem.get());
+    auto* overlay = dynamic_cast<PrintScreen*>(photoOverlay());
+    if (!check(overlay != nullptr, "the photo item opens the photo overlay")) return;
+    wait(0.6);
+    check(eng::saveScreenshot(dir_ + "/photo-overlay.png"), "screenshot " + dir_ + "/photo-overlay.png");
+    const size_t before = host_.pictures().size();
+    tapNode(overlay->getSaveButton());
+    wait(0.4);
+    const bool received = host_.pictures().size() == before + 1 && !host_.pictures().back().bytes.empty();
+    if (check(received, "the save button hands the picture to the host")) {
+        const std::vector<uint8_t>& bytes = host_.pictures().back().bytes;
+        const std::string path = dir_ + "/photo-" + std::to_string(house) + ".png";
+        check(eng::FileUtils::writeFileAtomically(path, bytes.data(), bytes.size()), "the host's picture written as " + path);
+    }
+    pressBack();
+    check(!photoOverlay() && inHouse(house) && !rooms()->isSwitching, "the back key closes only the photo overlay");
 }
 
 void Tour::neighbourRoom(const NeighbourStop& stop) {
@@ -393,11 +482,14 @@ void Tour::backKeys() {
 int Tour::run() {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
+    if (!ec) dir_ = std::filesystem::absolute(dir_, ec).lexically_normal().string();
     if (ec) {
         std::printf("lumora: cannot make %s: %s\n", dir_.c_str(), ec.message().c_str());
         std::printf("missing assets: %zu\n", eng::missingAssetCount());
         return 2;
     }
+    // The host's picture file; what it receives is kept as photo-<house>.png.
+    host_.setStringResult(HostMethods::getSDPictures.name, dir_ + "/host-picture.png");
     std::unique_ptr<GameApplication> app(GameApplication::createFromHost());
     app->applicationDidFinishLaunching();
     titleAndPlay();

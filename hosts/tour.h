@@ -5,9 +5,11 @@
 //
 // Title, play, the home intro with dialogue 0, the family tree (a portrait
 // opened and closed), the menu column (sound off and on, folded), the home
-// chain through the spa, the makeup table, the wardrobe and the shop with
-// their closing dialogues, the street, every neighbour room (the street's
-// draw for the first door, then each room in turn), and the back key from
+// chain through the spa, the makeup table and the wardrobe with their
+// closing dialogues, the shop's six sales (one a wrong item) with a photo
+// saved after the first (what the host received is DIR/photo-8.png), the
+// street, every neighbour room (the street's draw for the first door, then
+// each room in turn), and the back key from
 // the street to the family tree and from there to the title. Each house
 // leaves DIR/house-<houseType>.png.
 //

@@ -1,6 +1,8 @@
 #include "bridge/RecordingHost.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -14,7 +16,23 @@ bool RecordingHost::accept(const std::string& className, const std::string& meth
 bool RecordingHost::callStaticVoidMethod(const std::string& className, const std::string& method,
                                          const std::string& signature) {
     if (signature != "()V") return false;  // no such overload on the host
-    return accept(className, method, signature);
+    if (!accept(className, method, signature)) return false;
+    if (method == HostMethods::savePrintScreen.name || method == HostMethods::sharePrintScreen.name ||
+        method == HostMethods::sendEmailPrintScreen.name)
+        takePicture(method);
+    return true;
+}
+
+void RecordingHost::takePicture(const std::string& method) {
+    Picture picture{method, {}, {}};
+    auto it = strings_.find(HostMethods::getSDPictures.name);
+    if (it != strings_.end()) picture.path = it->second;
+    std::ifstream in(picture.path, std::ios::binary);
+    if (in)
+        picture.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    else
+        ENG_WARN("host", "%s: there is no picture at \"%s\"", method.c_str(), picture.path.c_str());
+    pictures_.push_back(std::move(picture));
 }
 
 bool RecordingHost::callStaticStringMethod(const std::string& className, const std::string& method,

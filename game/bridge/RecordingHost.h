@@ -3,6 +3,7 @@
 // still shows what the module asked for.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -30,11 +31,23 @@ public:
     // What a string method returns (default: empty string).
     void setStringResult(const std::string& method, const std::string& value) { strings_[method] = value; }
 
+    // What the host took when the module asked it to save, share or e-mail
+    // the photo: the file at the path its getSDPictures gave, read then.
+    struct Picture {
+        std::string method;
+        std::string path;
+        std::vector<uint8_t> bytes;  // empty when there was no such file
+    };
+    const std::vector<Picture>& pictures() const { return pictures_; }
+
     const std::vector<Call>& calls() const { return calls_; }
     // The method names only, in call order (the usual thing to assert).
     std::vector<std::string> methodNames() const;
     int countOf(const std::string& method) const;
-    void clear() { calls_.clear(); }
+    void clear() {
+        calls_.clear();
+        pictures_.clear();
+    }
 
     // Print each call to the log as it happens (the headless runtime).
     void setEcho(bool on) { echo_ = on; }
@@ -42,7 +55,10 @@ public:
 private:
     bool accept(const std::string& className, const std::string& method, const std::string& signature);
 
+    void takePicture(const std::string& method);
+
     std::vector<Call> calls_;
+    std::vector<Picture> pictures_;
     std::set<std::string> missing_;
     std::map<std::string, std::string> strings_;
     bool echo_ = false;

@@ -1,11 +1,10 @@
 // A minimal activity for the rooms whose own activity is still to come
-// (houses 5 to 8, 10 and 11): it shows the room's background and overlay,
+// (houses 5, 6, 7, 10 and 11): it shows the room's background and overlay,
 // plays the dialogues the room opens, answers the HUD and the dialogue
 // continuations that name the room, and lets the player go on with the HUD.
 // Each room's own class replaces its row in the house table.
 //
 //   5 wardrobe       pans to "dress"; next: dialogue 5
-//   8 shop           pans to "shop"
 //   6, 7, 10, 11     open their dialogue on entering (6, 7, 1, 8)
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bridge/PrintScreen.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/asset_misses.h"
@@ -250,8 +251,7 @@ bool MenuLayer::handleItem(eng::Node* hit) {
     } else if (hit == replayItem.get()) {
         replayHouse();
     } else if (hit == photoItem.get()) {
-        // The photo overlay comes with the photo room; the item only clicks.
-        sound->playEffect("takephotos.mp3");
+        PrintScreen::open();
     } else if (hit == spareItem.get()) {
         sound->playEffect(kClick);
     } else if (hit == nextButton.get()) {

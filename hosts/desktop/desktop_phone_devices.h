@@ -1,6 +1,6 @@
 // The desktop's side of the phone stand-in: the microphone through SDL's
-// audio capture, B or the space bar as the blow key, and pictures under
-// the user's pictures folder ("Pictures/Lumora").
+// audio capture, B or the space bar as the blow key, pictures under the
+// user's pictures folder ("Pictures/Lumora") and the cards' text in DejaVu.
 #pragma once
 
 #include <string>
@@ -18,10 +18,10 @@ public:
     void stopMicrophone() override;
     bool blowKeyHeld() const override;
     std::string newPicturePath() override;
-    void pictureHandedOver(const std::string& method, const std::string& path) override;
+    eng::Sprite* textSprite(const std::string& text, double size, double width, bool bold) override;
 
-    // The folder pictures go to: $XDG_PICTURES_DIR, else $HOME/Pictures,
-    // plus "Lumora".
+    // The folder pictures go to: $XDG_PICTURES_DIR, else the pictures folder
+    // of the user's user-dirs.dirs, else $HOME/Pictures; plus "Lumora".
     static std::string picturesFolder();
 
 private:

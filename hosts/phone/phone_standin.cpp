@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
 
 #include "bridge/NativeEntryPoints.h"
 #include "engine/core/log.h"
@@ -11,6 +16,9 @@
 #include "engine/input/touch.h"
 #include "engine/render/draw_node.h"
 #include "engine/render/layer_color.h"
+#include "engine/render/png_codec.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 
@@ -23,10 +31,26 @@ constexpr double kFirstRewardsAfter = 6.0;   // seconds after start
 constexpr double kNextRewardsAfter = 20.0;   // after the last one was used
 constexpr int kRewardsPerBatch = 2;
 constexpr int kOverlayZ = INT_MAX - 1;
+constexpr double kPictureSeconds = 5.0;
 
-enum class Card { None, Interstitial, Reward, Exit };
+enum class Card { None, Interstitial, Reward, Exit, Picture };
 
 eng::Color4F rgba(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
+
+// A line of text as a sprite from the machine's fonts (null without).
+eng::Sprite* textSprite(PhoneDevices* devices, const std::string& text, double size, double width, bool bold) {
+    return devices ? devices->textSprite(text, size, width, bold) : nullptr;
+}
+
+// The picture file as a sprite (null when it cannot be read).
+eng::Sprite* pictureSprite(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    eng::DecodedPng png;
+    std::string why;
+    if (bytes.empty() || !eng::decodePng(bytes.data(), bytes.size(), png, why)) return nullptr;
+    return eng::Sprite::createWithTexture(eng::Texture2D::createWithData(png.rgba.data(), png.width, png.height));
+}
 
 }  // namespace
 
@@ -43,8 +67,9 @@ struct PhoneStandIn::State {
     double rewardsAt = kFirstRewardsAfter;  // when the next batch becomes ready; <0 none pending
     int rewardsReady = 0;
     bool recording = false;
+    std::string picturePath;   // the last path getSDPictures gave
+    std::string pictureNews;   // what the picture card says happened
     bool microphone = false;  // the devices feed the level
-    std::string picturePath;  // the last one given to the game
 
     eng::Size win() const { return eng::Director::getInstance()->getWinSize(); }
 
@@ -101,6 +126,27 @@ struct PhoneStandIn::State {
                 shapes->drawSegment({cx + 1.5f * u, cy + 0.5f * u}, {cx + 2.5f * u, cy - 0.5f * u}, 4, rgba(1, 1, 1));
                 break;
             }
+            case Card::Picture: {
+                shapes->drawSolidRect({u, cy - 4 * u}, {w.width - u, cy + 4 * u}, rgba(1, 0.97f, 0.99f));
+                shapes->drawRect({u, cy - 4 * u}, {w.width - u, cy + 4 * u}, rgba(1, 0.5f, 0.67f), 4);
+                if (eng::Sprite* photo = pictureSprite(picturePath)) {
+                    const eng::Size size = photo->getContentSize();
+                    if (size.height > 0) photo->setScale(4.2f * u / size.height);
+                    photo->setPosition(cx, cy + 1.3f * u);
+                    overlay->addChild(photo);
+                }
+                if (eng::Sprite* news = textSprite(devices, pictureNews, 0.42 * u, w.width - 3 * u, true)) {
+                    news->setPosition(cx, cy - 1.6f * u);
+                    overlay->addChild(news);
+                }
+                const std::filesystem::path file(picturePath);
+                const std::string folderAndName = file.parent_path().string() + "/\n" + file.filename().string();
+                if (eng::Sprite* where = textSprite(devices, folderAndName, 0.3 * u, w.width - 3 * u, false)) {
+                    where->setPosition(cx, cy - 2.9f * u);
+                    overlay->addChild(where);
+                }
+                break;
+            }
             case Card::None: break;
         }
     }
@@ -127,7 +173,7 @@ struct PhoneStandIn::State {
     bool onTouchBegan(eng::Touch*) { return card != Card::None; }  // a card swallows every touch
 
     void onTouchEnded(eng::Touch* touch) {
-        if (card == Card::Interstitial) {
+        if (card == Card::Interstitial || card == Card::Picture) {
             closeCard();
         } else if (card == Card::Exit) {
             eng::Vec2 p = touch->getLocation();
@@ -205,7 +251,16 @@ bool PhoneStandIn::callStaticVoidMethod(const std::string& className, const std:
         s.stopRecording();
     } else if (method == HostMethods::savePrintScreen.name || method == HostMethods::sharePrintScreen.name ||
                method == HostMethods::sendEmailPrintScreen.name) {
-        if (s.devices) s.devices->pictureHandedOver(method, s.picturePath);
+        // The picture is already where the gallery would keep it.
+        s.pictureNews = method == HostMethods::savePrintScreen.name    ? "Saved to your pictures"
+                        : method == HostMethods::sharePrintScreen.name ? "Ready to share (not sent: no network here)"
+                                                                       : "Ready to e-mail (not sent: no network here)";
+        if (s.devices) {
+            std::string news = s.devices->pictureHandedOver(method, s.picturePath);
+            if (!news.empty()) s.pictureNews = news;
+        }
+        ENG_INFO("phone", "%s: %s: %s", method.c_str(), s.pictureNews.c_str(), s.picturePath.c_str());
+        if (s.card == Card::None || s.card == Card::Picture) s.openCard(Card::Picture, kPictureSeconds);
     } else {
         return false;
     }
@@ -237,7 +292,7 @@ void PhoneStandIn::tick(double dt) {
         s.rewardsReady = kRewardsPerBatch;
         Java_org_lumora_game_LumoraActivity_cacheRewardDone(nullptr, nullptr, 1, s.rewardsReady);
     }
-    if (s.card == Card::Interstitial || s.card == Card::Reward) {
+    if (s.card == Card::Interstitial || s.card == Card::Reward || s.card == Card::Picture) {
         s.cardLeft -= dt;
         if (s.cardLeft <= 0)
             s.closeCard();

@@ -11,7 +11,9 @@
 //    after start (the reward entry point with a count); each one played
 //    uses one up, and the next batch is ready a while later.
 //  - The title's exit dialog: a yes / no card; yes ends the program.
-//  - Pictures: where the machine keeps them (PhoneDevices).
+//  - Pictures: where the machine keeps them (PhoneDevices); saving,
+//    sharing or e-mailing one shows a card with the picture and its path,
+//    and logs the path.
 //  - Microphone: the machine's microphone, its loudness mapped to the phone
 //    app's level scale; without one, holding the blow key (B or the space
 //    bar) blows.
@@ -23,6 +25,10 @@
 #include <string>
 
 #include "bridge/HostContract.h"
+
+namespace eng {
+class Sprite;
+}
 
 // What the stand-in needs from the machine it runs on (the desktop's SDL,
 // the browser page, nothing at all when headless).
@@ -38,8 +44,12 @@ public:
     // A fresh absolute path for a picture; "" when pictures cannot be kept.
     virtual std::string newPicturePath() { return {}; }
     // The game wrote the picture and asks the app to save, share or e-mail
-    // it (`method` is the host method's name).
-    virtual void pictureHandedOver(const std::string& method, const std::string& path) {}
+    // it (`method` is the host method's name). Returns what the picture
+    // card says happened ("": the stand-in's own words).
+    virtual std::string pictureHandedOver(const std::string& method, const std::string& path) { return {}; }
+    // A line of text as a sprite, wrapped to `width` points, for the cards;
+    // null where the machine has no fonts (the card goes without).
+    virtual eng::Sprite* textSprite(const std::string& text, double size, double width, bool bold) { return nullptr; }
 };
 
 class PhoneStandIn : public HostContract {

@@ -101,9 +101,10 @@ std::string WebPhoneDevices::newPicturePath() {
     return path;
 }
 
-void WebPhoneDevices::pictureHandedOver(const std::string& method, const std::string& path) {
+std::string WebPhoneDevices::pictureHandedOver(const std::string& method, const std::string& path) {
     // The page cannot reach a gallery or a mail program: every way out is a
     // download of the picture.
-    ENG_INFO("phone", "%s: the picture downloads as %s", method.c_str(), path.c_str());
-    if (!path.empty()) jsDownload(path.c_str());
+    if (path.empty()) return {};
+    jsDownload(path.c_str());
+    return "Downloaded as " + path.substr(path.rfind('/') + 1);
 }

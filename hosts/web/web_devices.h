@@ -11,7 +11,7 @@ public:
     void stopMicrophone() override;
     bool blowKeyHeld() const override { return blowKey_; }
     std::string newPicturePath() override;
-    void pictureHandedOver(const std::string& method, const std::string& path) override;
+    std::string pictureHandedOver(const std::string& method, const std::string& path) override;
 
     // From the page: the blow key went down or up; a microphone sample
     // (RMS of samples in -1..1); the person refused the microphone.

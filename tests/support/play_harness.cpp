@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/key_value_store.h"
+#include "support/node_path.h"
 
 namespace eng::test {
 namespace {
@@ -15,31 +14,6 @@ namespace {
 constexpr int kTouchId = 0;
 
 HeadlessConfig configFor(const PlayOptions& o) { return {o.winSize, o.step}; }
-
-Node* findSegment(Node* from, const std::string& segment) {
-    if (segment.empty()) return from;
-    if (segment[0] == '#') {
-        char* end = nullptr;
-        const long tag = std::strtol(segment.c_str() + 1, &end, 10);
-        if (*end || segment.size() == 1) return nullptr;
-        if (Node* direct = from->getChildByTag(static_cast<int>(tag))) return direct;
-        // breadth first
-        std::vector<Node*> level{from};
-        while (!level.empty()) {
-            std::vector<Node*> next;
-            for (Node* n : level) {
-                for (const Ref<Node>& c : n->getChildren()) {
-                    if (c->getTag() == tag) return c.get();
-                    next.push_back(c.get());
-                }
-            }
-            level.swap(next);
-        }
-        return nullptr;
-    }
-    if (Node* direct = from->getChildByName(segment)) return direct;
-    return from->findDescendantByName(segment);
-}
 
 }  // namespace
 
@@ -149,31 +123,10 @@ void PlayHarness::pressKey(KeyCode code) {
 
 void PlayHarness::pressBack() { pressKey(KeyCode::Back); }
 
-Node* PlayHarness::findNode(const std::string& path) const {
-    Node* n = getRunningScene();
-    size_t pos = 0;
-    while (n && pos <= path.size()) {
-        const size_t slash = path.find('/', pos);
-        const std::string segment = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-        n = findSegment(n, segment);
-        if (slash == std::string::npos) break;
-        pos = slash + 1;
-    }
-    return n;
-}
+Node* PlayHarness::findNode(const std::string& path) const { return findNodeByPath(getRunningScene(), path); }
 
-Vec2 PlayHarness::worldCenter(const Node* node) {
-    const Size s = node->getContentSize();
-    if (s.width > 0 && s.height > 0) return node->convertToWorldSpace({s.width / 2, s.height / 2});
-    return node->convertToWorldSpaceAR({0, 0});
-}
+Vec2 PlayHarness::worldCenter(const Node* node) { return worldCenterOf(node); }
 
-bool PlayHarness::isShown(const Node* node) {
-    if (!node || !node->isRunning()) return false;
-    for (const Node* n = node; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
-    }
-    return true;
-}
+bool PlayHarness::isShown(const Node* node) { return isNodeShown(node); }
 
 }  // namespace eng::test

@@ -155,12 +155,15 @@ TEST_F(MenuLayerTest, TheColumnUnfoldsFoldsAndItsItemsWork) {
     EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 1.0f);
     play.advance(0.3);
 
-    // The photo item clicks and folds; nothing opens yet.
+    // The photo item clicks, opens the photo overlay and folds.
     unfold();
     tapNode(menu->photoItem.get());
     EXPECT_EQ(effectsPlayed("takephotos.mp3"), 1);
-    EXPECT_EQ(host()->getOwnScene()->getChildByTag(GameScene::kPhotoTag), nullptr);
+    eng::Node* photo = host()->getOwnScene()->getChildByTag(GameScene::kPhotoTag);
+    ASSERT_NE(photo, nullptr);
     play.advance(0.3);
+    EXPECT_FALSE(menu->isUnfolded());
+    photo->removeFromParent();
 
     // The close toggle folds; the meter goes home.
     unfold();
@@ -197,7 +200,9 @@ TEST_F(MenuLayerTest, TheArrowsShowPerHouse) {
     const Case cases[] = {
         {16, false, false, "anniu13.png", false}, {15, true, false, "anniu13.png", false},
         {4, true, false, "anniu13.png", true},    {3, true, false, "anniu13.png", true},
-        {5, true, false, "anniu13.png", true},    {8, true, false, "anniu13.png", false},
+        {5, true, false, "anniu13.png", true},
+        // The shop hides its next arrow until the last customer has been served.
+        {8, false, false, "anniu13.png", false},
         {1, true, true, "anniu13.png", false},    {12, true, false, "anniu11.png", false},
         {6, true, false, "anniu11.png", false},   {17, true, false, "anniu11.png", false},
     };
