@@ -12,6 +12,7 @@
 #include "bridge/PrintScreen.h"
 #include "bridge/RecordingHost.h"
 #include "dialogue/UI_duihua.h"
+#include "dressup/DressUpMediator2.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/core/asset_misses.h"
@@ -169,6 +170,11 @@ private:
             eng::Node* hint = seesaw->getHintNode();
             return hint && !hint->getChildren().empty() && hint->getChildren()[0]->isVisible();
         }
+        if (auto* hairdo = dynamic_cast<DressUpMediator2*>(activity())) {
+            eng::Node* scene = hairdo->getScene();
+            eng::Node* panel = scene ? scene->getChildByName("faxingxuanze") : nullptr;
+            return panel && panel->isVisible();
+        }
         auto* room = dynamic_cast<StandInRoom*>(activity());
         return room && !room->hookCalls.empty() && room->hookCalls.back() == stop.hook;
     }
@@ -218,6 +224,86 @@ private:
         check(seesaw->isRiding(), "a push rides the seesaw");
         wait(1.5);
     }
+
+    // ---- the hairdo station ---------------------------------------------------------
+    static DressUpMediator2* hairdo() { return dynamic_cast<DressUpMediator2*>(activity()); }
+    // Presses at `from`, waits for the tool to be in the finger, then moves
+    // through `path` a frame at a time; the finger stays down.
+    void pressAndMove(const eng::Vec2& from, const std::vector<eng::Vec2>& path) {
+        headless_.touchBegan(0, from);
+        headless_.advanceFrames(4);
+        eng::Vec2 at = from;
+        for (const eng::Vec2& to : path) {
+            for (int i = 1; i <= 8; ++i) {
+                headless_.touchMoved(0, at + (to - at) * (static_cast<float>(i) / 8.0f));
+                headless_.stepFrame();
+            }
+            at = to;
+        }
+    }
+    void release(const eng::Vec2& at) {
+        headless_.touchEnded(0, at);
+        headless_.stepFrame();
+    }
+    // One step of the style with the tool the tray shows; false when the
+    // step did not move on.
+    bool hairdoStep() {
+        DressUpMediator2* room = hairdo();
+        eng::Node* tool = room ? room->currentTool() : nullptr;
+        eng::Node* grip = DressUpMediator2::dragNodeOf(tool);
+        if (!grip || !grip->isVisible()) return false;
+        const int before = room->getHairStep();
+        const std::string name = grip->getName();
+        const eng::Vec2 from = centre(grip);
+        if (name == "shuzi") {
+            // The comb works above and left of the finger: stroke each target.
+            std::vector<eng::Vec2> path;
+            const std::string digit = std::to_string(before + 1);
+            for (eng::Node* t : room->getPointNodes())
+                if (t->getName().compare(0, digit.size(), digit) == 0) path.push_back(centre(t) + eng::Vec2(64, -60));
+            pressAndMove(from, path);
+            headless_.touchMoved(0, path.empty() ? from : path.back());  // the last pass: the comb goes home
+            headless_.stepFrame();
+            release(path.empty() ? from : path.back());
+        } else if (name == "dingxingshui_1_dress_lin1") {
+            pressAndMove(from, {{384, 560}});
+            wait(0.2);
+            release({384, 560});
+            waitFor([room] { return room->isFinished(); }, 4.0);
+            wait(1.5);  // the front view has faded in
+            return room->isFinished();
+        } else {
+            const eng::Vec2 onHair = name == "fajia_dress_lin1" ? eng::Vec2(384, 520) : eng::Vec2(440, 560);
+            pressAndMove(from, {{from.x, 300}, onHair});
+            release(onHair);
+        }
+        waitFor([room] { return !room->isApplying(); }, 8.0);
+        wait(1.2);  // fades and the tray's return
+        if (room->getHairStep() == before && room->currentTool() == tool && name == "fajuan_dress_lin1") {
+            // The rollers' second side, or the round's check.
+            pressAndMove(centre(grip), {{from.x, 300}, {440, 560}});
+            release({440, 560});
+            waitFor([room] { return !room->isApplying(); }, 8.0);
+            wait(1.2);
+        }
+        return room->getHairStep() != before || room->currentTool() != tool;
+    }
+    void styleHairdo(int style) {
+        DressUpMediator2* room = hairdo();
+        if (!check(room != nullptr, "the hairdo station is on stage")) return;
+        wait(1.2);  // the choices are in
+        eng::Node* panel = room->getScene() ? room->getScene()->getChildByName("faxingxuanze") : nullptr;
+        if (!check(panel && panel->getChildrenCount() > static_cast<size_t>(style), "the style panel shows")) return;
+        tapNode(panel->getChildren()[static_cast<size_t>(style)].get());
+        if (!check(room->isStyleChosen() && room->getFaxingIndex() == style, "style " + std::to_string(style + 1) + " is chosen"))
+            return;
+        wait(1.2);  // the tray is in
+        for (int guard = 0; guard < 12 && !room->isFinished(); ++guard)
+            if (!hairdoStep()) break;
+        check(room->isFinished() && room->getFrontSkeleton() && room->getFrontSkeleton()->isVisible(),
+              "style " + std::to_string(style + 1) + " is finished and shows from the front");
+    }
+    void hairdoStation();
 
     // The customer on stage has walked in and waits at her stand point.
     static bool customerWaiting(UI_shop* shop) {
@@ -416,8 +502,10 @@ void Tour::neighbourRoom(const NeighbourStop& stop) {
         check(waitFor([] { return inHouse(1); }, 13.0), "the hall sends the player back to the street");
         return;
     }
+    // The rooms the tour plays are shot with their finished looks.
+    const bool played = stop.house == 7;
     wait(3.0);  // the room's dialogue shows its first line
-    shot(stop.house);
+    if (!played) shot(stop.house);
     if (UI_duihua* d = dialogue()) hearDialogue(d->getScript(), 30.0);
     if (stop.house == 9) {
         waitFor([] { return !dialogue(); }, 2.0);
@@ -429,8 +517,26 @@ void Tour::neighbourRoom(const NeighbourStop& stop) {
     if (!ready(stop.house)) return;
     if (stop.house == 9) spinStone();
     if (stop.house == 17) pushSeesaw();
+    if (stop.house == 7) hairdoStation();
     tapNext();
     enter(1);
+}
+
+// Every style from start to finish, one visit each; the last one stays for
+// the screenshot.
+void Tour::hairdoStation() {
+    for (int style = 0; style < DressUpMediator2::kStyleCount; ++style) {
+        if (style > 0) {
+            UpdateLayer::setLoading(7, 0);
+            waitFor([] { return GameScene::_houseIndex == 7 && inHouse(7) && dialogue(); }, 4.0);
+            if (!check(dialogue() != nullptr, "the hairdo station opens again")) return;
+            wait(0.2);
+            tapNode(dialogue()->getSkipButton());
+            wait(1.0);  // the continuation brings the panel
+        }
+        styleHairdo(style);
+    }
+    shot(7);
 }
 
 void Tour::streetAndNeighbours() {

@@ -230,17 +230,23 @@ void UI_duihua::duihuaMoveInOrOut(bool in) {
         bubble->setScale(0);
         eng::WeakRef<UI_duihua> self(this);
         std::string voice = voices.empty() ? std::string() : voices.front();
+        // The grow may end in the frame the next line starts (a line as long
+        // as the grow): its callbacks speak for this line only.
+        const int line = lineIndex;
         bubble->runAction(eng::Sequence::create(
-            eng::DelayTime::create(kStep), eng::Show::create(), eng::CallFunc::create([self, voice] {
-                if (UI_duihua* d = self.get()) d->startVoice(voice);
+            eng::DelayTime::create(kStep), eng::Show::create(), eng::CallFunc::create([self, voice, line] {
+                UI_duihua* d = self.get();
+                if (d && d->lineIndex == line) d->startVoice(voice);
             }),
-            eng::EaseBackOut::create(eng::ScaleTo::create(kStep, 1.0f)), eng::CallFunc::create([self] {
-                if (UI_duihua* d = self.get()) d->bubbleShown = true;
+            eng::EaseBackOut::create(eng::ScaleTo::create(kStep, 1.0f)), eng::CallFunc::create([self, line] {
+                UI_duihua* d = self.get();
+                if (d && d->lineIndex == line) d->bubbleShown = true;
             })));
     } else {
         if (!voices.empty()) voices.erase(voices.begin());
         eng::Ref<eng::Node> keep = bubbles.front();
         bubbles.erase(bubbles.begin());
+        bubble->stopAllActions();  // a grow still under way
         bubble->runAction(eng::EaseBackIn::create(eng::ScaleTo::create(kStep, 0)));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/actions/actions.h"
 #include "engine/core/log.h"
@@ -42,17 +43,18 @@ bool GameOther::getIsClickNode(eng::Node* node, const eng::Vec2& point, bool ski
         if (!isShown(node)) return false;
         if (node->getParent() && !node->getParent()->isVisible()) return false;
     }
-    eng::Vec2 p = node->convertToNodeSpace(point);
+    const std::optional<eng::Vec2> p = node->tryConvertToNodeSpace(point);
     const eng::Size& s = node->getContentSize();
-    return eng::Rect(0, 0, s.width, s.height).containsPoint(p);
+    return p && eng::Rect(0, 0, s.width, s.height).containsPoint(*p);
 }
 
 bool GameOther::getIsClickRectNode(eng::Node* node, const eng::Vec2& point, int side, bool skipChecks) {
     if (!node) return false;
     if (!skipChecks && !isShown(node)) return false;
-    eng::Vec2 p = node->convertToNodeSpace(point);
+    const std::optional<eng::Vec2> p = node->tryConvertToNodeSpace(point);
+    if (!p) return false;
     int half = side / 2;  // integer half side, as the callers' sizes expect
-    eng::Rect touch(p.x - static_cast<float>(half), p.y - static_cast<float>(half), static_cast<float>(side),
+    eng::Rect touch(p->x - static_cast<float>(half), p->y - static_cast<float>(half), static_cast<float>(side),
                     static_cast<float>(side));
     const eng::Size& s = node->getContentSize();
     eng::Rect box(0, 0, s.width * node->getScaleX(), s.height * node->getScaleY());
@@ -65,19 +67,28 @@ bool skeletonShown(eng::SkeletonNode* skeleton) {
     if (!skeleton || !isShown(skeleton)) return false;
     return !skeleton->getParent() || skeleton->getParent()->isVisible();
 }
-bool insideBox(eng::Vec2 p, const eng::Rect& box) {
-    return eng::Rect(0, 0, box.size.width, box.size.height).containsPoint(p);
+// `point` (world) inside (0, 0, box size) in `space`'s coordinates.
+bool insideBox(eng::Node* space, const eng::Vec2& point, const eng::Rect& box) {
+    const std::optional<eng::Vec2> p = space->tryConvertToNodeSpace(point);
+    return p && eng::Rect(0, 0, box.size.width, box.size.height).containsPoint(*p);
 }
 }  // namespace
 
 bool GameOther::getIsSkeletonNode(eng::SkeletonNode* skeleton, eng::Node* node, const eng::Vec2& point) {
     if (!skeletonShown(skeleton) || !node) return false;
-    return insideBox(node->convertToNodeSpace(point), skeleton->getBoundingBox());
+    return insideBox(node, point, skeleton->getBoundingBox());
+}
+
+bool GameOther::getIsSkeletonDrawnBox(eng::SkeletonNode* skeleton, const eng::Vec2& point) {
+    if (!skeletonShown(skeleton)) return false;
+    eng::Node* parent = skeleton->getParent();
+    const std::optional<eng::Vec2> p = parent ? parent->tryConvertToNodeSpace(point) : std::optional<eng::Vec2>(point);
+    return p && skeleton->getBoundingBox().containsPoint(*p);
 }
 
 bool GameOther::getIsSkeletonRectNode(eng::SkeletonNode* skeleton, const eng::Vec2& point, int) {
     if (!skeletonShown(skeleton)) return false;
-    return insideBox(skeleton->convertToNodeSpace(point), skeleton->getBoundingBox());
+    return insideBox(skeleton, point, skeleton->getBoundingBox());
 }
 
 // ---- node utilities ------------------------------------------------------------

@@ -54,8 +54,12 @@ public:
     // edges included. Unless `skipChecks`, a hidden node, a node with a hidden
     // parent or of opacity 0 is never hit. A null node is never hit.
     static bool getIsClickNode(eng::Node* node, const eng::Vec2& point, bool skipChecks);
-    // `point` in `node`'s space against the skeleton's bounding-box size.
+    // `point` in `node`'s space against the skeleton's bounding-box size,
+    // from that space's origin (not where the skeleton is drawn).
     static bool getIsSkeletonNode(eng::SkeletonNode* skeleton, eng::Node* node, const eng::Vec2& point);
+    // `point` inside the skeleton's bounding box where it is drawn (in its
+    // parent's space), with the same visibility checks.
+    static bool getIsSkeletonDrawnBox(eng::SkeletonNode* skeleton, const eng::Vec2& point);
     // `point` in the skeleton's own space against its bounding-box size. The
     // integer is unused (kept for callers).
     static bool getIsSkeletonRectNode(eng::SkeletonNode* skeleton, const eng::Vec2& point, int n);

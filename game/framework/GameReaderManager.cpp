@@ -1,5 +1,6 @@
 #include "framework/GameReaderManager.h"
 
+#include "engine/core/asset_misses.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
@@ -66,4 +67,25 @@ eng::Node* GameReaderManager::getNodeFromParent(eng::Node* parent, const std::st
 
 eng::Sprite* GameReaderManager::getSpriteFromParent(eng::Node* parent, const std::string& name) {
     return dynamic_cast<eng::Sprite*>(getNodeFromParent(parent, name));
+}
+
+namespace {
+void reportRoomMiss(eng::Node* parent, const std::string& name, const char* room) {
+    const std::string where = parent->getName().empty() ? std::string("(unnamed)") : parent->getName();
+    eng::reportMissingAsset(eng::AssetKind::Node, name, std::string(room ? room : "?") + ": " + where);
+}
+}  // namespace
+
+eng::Node* GameReaderManager::findRoomNode(eng::Node* parent, const std::string& name, const char* room) {
+    if (!parent) return nullptr;
+    eng::Node* n = parent->getChildByName(name);
+    if (!n) reportRoomMiss(parent, name, room);
+    return n;
+}
+
+eng::Sprite* GameReaderManager::findRoomSprite(eng::Node* parent, const std::string& name, const char* room) {
+    if (!parent) return nullptr;
+    auto* s = dynamic_cast<eng::Sprite*>(parent->getChildByName(name));
+    if (!s) reportRoomMiss(parent, name, room);
+    return s;
 }

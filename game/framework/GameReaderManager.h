@@ -23,6 +23,16 @@ public:
     // The direct child of that name if it is a sprite, else null.
     static eng::Sprite* getSpriteFromParent(eng::Node* parent, const std::string& name);
 
+    // A node a room needs from its layout: the direct child `name` of
+    // `parent`. When it is missing the room skips its step; the miss is
+    // recorded once as a missing layout node "in <room>: <parent>" (a
+    // warning, and a count the content check and the tour read). A null
+    // parent reports nothing: its own lookup has.
+    static eng::Node* findRoomNode(eng::Node* parent, const std::string& name, const char* room);
+    // As findRoomNode, for a node the room uses as a sprite (a node of
+    // another kind counts as missing).
+    static eng::Sprite* findRoomSprite(eng::Node* parent, const std::string& name, const char* room);
+
     // The two fitting steps, for roots built otherwise.
     static void applyScaleMode(eng::Node* root, int scaleMode);
     static void applyAnchor(eng::Node* root, const std::string& anchor);

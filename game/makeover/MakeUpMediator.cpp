@@ -1,5 +1,6 @@
 #include "makeover/MakeUpMediator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "framework/GameOther.h"
 #include "framework/GameReaderManager.h"
 #include "framework/GameSoundManager.h"
@@ -26,6 +29,26 @@ eng::WeakRef<MakeUpMediator> MakeUpMediator::makeupInstance;
 namespace {
 
 constexpr const char* kLoopSound = "mianmo.mp3";
+constexpr const char* kRoom = "makeup table";  // names the room in missing-node reports
+
+// The painter writes into a painted layer's own texture in place, and a
+// clone made with GameOther::cloneSprite shows that same texture. The face
+// kept on screen after the capture gets exact copies of such textures (those
+// no picture file owns), so paint reaching the layers later cannot change it.
+void ownUnsharedTextures(eng::Sprite* sprite) {
+    if (!sprite) return;
+    if (eng::Texture2D* t = sprite->getTexture();
+        t && !t->isEmpty() && eng::TextureCache::getInstance()->getKeyForTexture(t).empty()) {
+        eng::Texture2D* copy = eng::Texture2D::create(t->getPixelsWide(), t->getPixelsHigh());
+        std::copy_n(t->premultipliedPixels(), static_cast<size_t>(t->getPixelsWide()) * t->getPixelsHigh(),
+                    copy->mutablePremultipliedPixels());
+        copy->markModified();
+        copy->setFilter(t->getFilter());
+        sprite->setTexture(copy);
+    }
+    for (const eng::Ref<eng::Node>& child : sprite->getChildren())
+        ownUnsharedTextures(dynamic_cast<eng::Sprite*>(child.get()));
+}
 constexpr const char* kLowerSkeleton = "huazhuangyemian_xiaceng";
 constexpr const char* kUpperSkeleton = "huazhuangyemian_shangceng";
 constexpr const char* kDoorSkeleton = "kaimen";
@@ -480,7 +503,7 @@ void MakeUpMediator::touchEndFunc(eng::Touch* touch, const std::string& name, in
         if (!bottle) return;
         // "eyeliner_bottle3" holds pencil 3, "eyeliner_bottle10" pencil 10.
         const std::string number = name.substr(name.size() - (name.size() == 16 ? 1 : 2));
-        eng::Node* pencil = bottle->getParent() ? bottle->getParent()->getChildByName("eyeliner_pencil" + number) : nullptr;
+        eng::Node* pencil = GameReaderManager::findRoomNode(bottle->getParent(), "eyeliner_pencil" + number, kRoom);
         if (pencil) onClickToJump(pencil);
         GameOther::changeGRAYNodeToWhite(bottle);
     }
@@ -518,7 +541,7 @@ void MakeUpMediator::bgMoveLeftOrRight(bool toRight) {
 
 eng::Sprite* MakeUpMediator::faceLayer(const std::string& name) const {
     eng::Node* face = faceNode.get();
-    return face ? dynamic_cast<eng::Sprite*>(face->getChildByName(name)) : nullptr;
+    return GameReaderManager::findRoomSprite(face, name, kRoom);
 }
 
 void MakeUpMediator::restoreLayer(const std::string& layer, const std::string& file) {
@@ -573,6 +596,7 @@ void MakeUpMediator::decodePrintScreenFace() {
         eng::RenderTexture::create(static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height)));
 
     eng::Sprite* clone = GameOther::cloneSprite(face);
+    ownUnsharedTextures(clone);
     if (clone) {
         clone->setPosition(face->getPosition());
         player->addChild(clone, face->getLocalZOrder());
@@ -614,7 +638,7 @@ void MakeUpMediator::enterDressupAndOpenDoorAnimation() {
     if (SpineNode* s = lowerSkeleton.get()) s->setVisible(false);
     if (SpineNode* s = upperSkeleton.get()) s->setVisible(false);
     if (eng::Node* table = bottomUi.get()) {
-        eng::Node* desk = table->getChildByName("zhuomian_makeup");
+        eng::Node* desk = GameReaderManager::findRoomNode(table, "zhuomian_makeup", kRoom);
         const float deskHeight = desk ? desk->getContentSize().height : 0;
         table->stopAllActions();
         table->runAction(eng::MoveTo::create(0.2f, {table->getPositionX(), -deskHeight}));

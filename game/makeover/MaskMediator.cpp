@@ -32,6 +32,10 @@ constexpr float kDiag = 0.70710677f;  // cos 45 and sin 45: the tools are held a
 constexpr const char* kFaceArea = "mianbuzawu";
 constexpr const char* kMaskLayer = "mianmo_kongbai";
 constexpr const char* kMaskFile = "mianmo_kongbai.png";
+constexpr int kSteamFadeTag = 4401;
+constexpr const char* kRoom = "spa";  // names the room in missing-node reports
+constexpr const char* kTrayPage = "page3";
+constexpr const char* kTray = "zawupan";
 constexpr const char* kMaskSound = "mianmo.mp3";
 constexpr const char* kShowerSound = "shower.mp3";
 constexpr const char* kPowderSound = "fenpu.wav";
@@ -174,7 +178,7 @@ void MaskMediator::onRun() {
     const eng::Vec2 home = ui->getPosition();
     ui->setPositionY(home.y - 512);
     ui->runAction(eng::Sequence::create(eng::DelayTime::create(kIntroSeconds), eng::MoveTo::create(0.2f, home)));
-    _node = ui->getChildByName("page");
+    _node = GameReaderManager::findRoomNode(ui, "page", kRoom);
     if (eng::Sprite* t = tray()) trayHome = t->getPosition();
 
     if (GameScene* host = GameScene::gameScene.get()) host->bgMove("spa");
@@ -222,23 +226,24 @@ void MaskMediator::enterMakeupAndOpenDuihua() {
 
 eng::Node* MaskMediator::playerChild(const char* name) {
     eng::Node* player = getPlayerNode();
-    return player ? player->getChildByName(name) : nullptr;
+    return GameReaderManager::findRoomNode(player, name, kRoom);
 }
 
 eng::Node* MaskMediator::faceArea() { return playerChild(kFaceArea); }
 
 eng::Sprite* MaskMediator::maskLayer() {
     eng::Node* face = faceArea();
-    return face ? dynamic_cast<eng::Sprite*>(face->getChildByName(kMaskLayer)) : nullptr;
+    return GameReaderManager::findRoomSprite(face, kMaskLayer, kRoom);
 }
 
 eng::Node* MaskMediator::pageChild(const char* page, const char* name) {
     eng::Node* strip = _node.get();
-    eng::Node* p = strip ? strip->getChildByName(page) : nullptr;
-    return p ? p->getChildByName(name) : nullptr;
+    return GameReaderManager::findRoomNode(GameReaderManager::findRoomNode(strip, page, kRoom), name, kRoom);
 }
 
-eng::Sprite* MaskMediator::tray() { return dynamic_cast<eng::Sprite*>(pageChild("page3", "zawupan")); }
+eng::Sprite* MaskMediator::tray() {
+    return GameReaderManager::findRoomSprite(GameReaderManager::findRoomNode(_node.get(), kTrayPage, kRoom), kTray, kRoom);
+}
 
 // ---- skeletons, eyes, mask layer --------------------------------------------------------
 
@@ -264,7 +269,7 @@ void MaskMediator::zhayan(bool on) {
     if (!face) return;
     eng::Node* lids[3] = {};
     for (int i = 0; i < 3; ++i) {
-        lids[i] = face->getChildByName(kEyelids[i]);
+        lids[i] = GameReaderManager::findRoomNode(face, kEyelids[i], kRoom);
         if (lids[i]) lids[i]->stopAllActions();
     }
     if (!on || !lids[0]) return;
@@ -301,8 +306,9 @@ void MaskMediator::initMianmo(const std::string& layerName, const std::string& i
                               DRAWTYPE type, int radius, bool isAuto, const std::string& loopSound,
                               eng::Touch* touch) {
     eng::Node* face = faceArea();
-    auto* layer = face ? dynamic_cast<eng::Sprite*>(face->getChildByName(layerName)) : nullptr;
+    eng::Sprite* layer = GameReaderManager::findRoomSprite(face, layerName, kRoom);
     ENG_FAIL_IF(!layer || !touch, , "no face layer '%s' for the stroke", layerName.c_str());
+    if (layer == maskLayer()) endSteamFade();
     DrawImageManager* p = painter();
     if (!p) return;
     p->addDrawImage(layer, initFile, drawFile, "", type, radius, isAuto);
@@ -435,7 +441,7 @@ void MaskMediator::toolsFuncMianmopentou(eng::Touch* touch) {
     IconFrame f = frameOf(icon);
     const eng::Vec2 t = touch->getLocation();
     eng::Node* face = faceArea();
-    if (eng::Node* mud = face ? face->getChildByName("niba") : nullptr) {
+    if (eng::Node* mud = GameReaderManager::findRoomNode(face, "niba", kRoom)) {
         for (const eng::Ref<eng::Node>& spot : mud->getChildren()) {
             if (!startsWithUnderscore(spot->getName())) continue;
             // A spot already fading is left to finish: restarting it on every
@@ -485,21 +491,32 @@ void MaskMediator::endSteam(eng::Touch*) {
     }
     eng::WeakRef<MaskMediator> self(this);
     eng::WeakRef<eng::Sprite> weakLayer(layer);
-    layer->runAction(eng::Sequence::create(eng::FadeOut::create(1.0f), eng::CallFunc::create([self, weakLayer] {
+    eng::Action* fade = layer->runAction(eng::Sequence::create(eng::FadeOut::create(1.0f), eng::CallFunc::create([self, weakLayer] {
         MaskMediator* room = self.get();
         eng::Sprite* l = weakLayer.get();
-        if (!room || !l) return;
-        room->clearMianMo();
-        l->setOpacity(255);
-        effects()->removeParticleSystemQuad(l);
+        if (room && l) room->steamFaded(l);
     })));
+    if (fade) fade->setTag(kSteamFadeTag);
+}
+
+void MaskMediator::endSteamFade() {
+    eng::Sprite* layer = maskLayer();
+    if (!layer || !layer->getActionByTag(kSteamFadeTag)) return;
+    layer->stopActionByTag(kSteamFadeTag);
+    steamFaded(layer);
+}
+
+void MaskMediator::steamFaded(eng::Sprite* layer) {
+    clearMianMo();
+    layer->setOpacity(255);
+    effects()->removeParticleSystemQuad(layer);
 }
 
 // ---- powder puff and freckle brush ---------------------------------------------------------
 
 void MaskMediator::beginPuff(eng::Touch* touch) {
     eng::Node* target = getDropTargetNode();
-    eng::Node* lid = target && target->getParent() ? target->getParent()->getChildByName("puff6_gai_mask") : nullptr;
+    eng::Node* lid = target ? GameReaderManager::findRoomNode(target->getParent(), "puff6_gai_mask", kRoom) : nullptr;
     if (lid) {
         lid->stopAllActions();
         lid->runAction(eng::Sequence::create(
@@ -522,7 +539,7 @@ void MaskMediator::endPuff(eng::Touch*) {
     removeToolParticle();
     sound()->stopLoopEffect(kPowderSound);
     eng::Node* target = getDropTargetNode();
-    eng::Node* lid = target && target->getParent() ? target->getParent()->getChildByName("puff6_gai_mask") : nullptr;
+    eng::Node* lid = target ? GameReaderManager::findRoomNode(target->getParent(), "puff6_gai_mask", kRoom) : nullptr;
     if (!lid) return;
     // A lid still on its way up must not fight the way back.
     lid->stopAllActions();
@@ -549,7 +566,7 @@ void MaskMediator::toolsFuncQuebanFenpu(eng::Touch* touch) {
 
 void MaskMediator::decodeQueBan(const eng::Vec2& point) {
     eng::Node* face = faceArea();
-    eng::Node* freckles = face ? face->getChildByName("freckles_mask") : nullptr;
+    eng::Node* freckles = GameReaderManager::findRoomNode(face, "freckles_mask", kRoom);
     if (!freckles || freckles->getOpacity() != 255) return;
     if (GameOther::getIsClickNode(freckles, point, false)) freckles->runAction(eng::FadeTo::create(2.0f, 0));
 }
@@ -577,7 +594,7 @@ void MaskMediator::toolsFuncShuzi(eng::Touch* touch) {
 
 void MaskMediator::toolsFuncZhijin(eng::Touch* touch) {
     eng::Node* face = faceArea();
-    eng::Node* mud = face ? face->getChildByName("niba") : nullptr;
+    eng::Node* mud = GameReaderManager::findRoomNode(face, "niba", kRoom);
     eng::Node* player = getPlayerNode();
     if (!mud || !player) return;
     IconFrame f = frameOf(getDropIcon());
@@ -649,8 +666,8 @@ void MaskMediator::toolsFuncAcne(eng::Touch* touch, bool needle) {
     for (int i = 1; i <= kAcneSpots; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "ance%d", i);
-        eng::Node* spot = acne->getChildByName(name);
-        eng::Node* pimple = spot ? spot->getChildByName("acne_mask") : nullptr;
+        eng::Node* spot = GameReaderManager::findRoomNode(acne, name, kRoom);
+        eng::Node* pimple = GameReaderManager::findRoomNode(spot, "acne_mask", kRoom);
         if (!pimple) continue;
         if (needle) {
             if (pimple->getOpacity() != 255) continue;
@@ -667,7 +684,7 @@ void MaskMediator::toolsFuncAcne(eng::Touch* touch, bool needle) {
         }
         // The swab only cleans a mark whose pimple has been pricked.
         if (pimple->getOpacity() == 255) continue;
-        eng::Node* mark = spot->getChildByName("_acne_mask");
+        eng::Node* mark = GameReaderManager::findRoomNode(spot, "_acne_mask", kRoom);
         if (!mark || mark->getOpacity() != 255) continue;
         if (!GameOther::getIsClickRectNode(mark, tip, static_cast<int>(10 * f.k), false)) continue;
         mark->setOpacity(kMarked);
@@ -681,7 +698,7 @@ void MaskMediator::toolsFuncYanmo(eng::Touch* touch, bool pads) {
     eng::Node* target = getDropTargetNode();
     eng::Node* face = faceArea();
     if (!target || !face) return;
-    eng::Node* place = face->getChildByName(target->getName());
+    eng::Node* place = GameReaderManager::findRoomNode(face, target->getName(), kRoom);
     if (!place || place->isVisible()) return;  // a second pad on a shown place is ignored
     IconFrame f = frameOf(getDropIcon());
     if (!GameOther::getIsClickRectNode(place, touch->getLocation(), static_cast<int>(f.w), true)) return;
@@ -695,10 +712,10 @@ void MaskMediator::placeOnFace(eng::Node* place, bool pads) {
     setNodeOpcacity(place, 255);
     if (!pads) return;
     eng::Node* face = faceArea();
-    eng::Node* first = face->getChildByName("yanmo1_mask");
-    eng::Node* second = face->getChildByName("yanmo2_mask");
+    eng::Node* first = GameReaderManager::findRoomNode(face, "yanmo1_mask", kRoom);
+    eng::Node* second = GameReaderManager::findRoomNode(face, "yanmo2_mask", kRoom);
     if (!first || !second || !first->isVisible() || !second->isVisible()) return;
-    eng::WeakRef<eng::Node> a(first), b(second), bags(face->getChildByName("pouch_mask"));
+    eng::WeakRef<eng::Node> a(first), b(second), bags(GameReaderManager::findRoomNode(face, "pouch_mask", kRoom));
     eng::WeakRef<eng::Node> toolA(pageChild("page5", "yanmo1_mask")), toolB(pageChild("page5", "yanmo2_mask"));
     runAction(eng::Sequence::create(
         eng::DelayTime::create(3.0f), eng::CallFunc::create([a, b, bags] {
@@ -722,7 +739,7 @@ void MaskMediator::placeOnFace(eng::Node* place, bool pads) {
 
 void MaskMediator::setBiziXuyingVisiable(bool on) {
     eng::Node* face = faceArea();
-    eng::Node* outline = face ? face->getChildByName("bitie_kuang_mask") : nullptr;
+    eng::Node* outline = GameReaderManager::findRoomNode(face, "bitie_kuang_mask", kRoom);
     if (!outline) return;
     outline->stopAllActions();
     if (!on) {
@@ -739,7 +756,7 @@ void MaskMediator::endNoseStrip(eng::Touch*) { setBiziXuyingVisiable(false); }
 
 void MaskMediator::toolsFuncBitie(eng::Touch* touch) {
     eng::Node* face = faceArea();
-    eng::Node* outline = face ? face->getChildByName("bitie_kuang_mask") : nullptr;
+    eng::Node* outline = GameReaderManager::findRoomNode(face, "bitie_kuang_mask", kRoom);
     if (!outline || !outline->isVisible()) return;
     IconFrame f = frameOf(getDropIcon());
     // The outline blinks down to opacity 0; it is a target in every phase.
@@ -748,9 +765,9 @@ void MaskMediator::toolsFuncBitie(eng::Touch* touch) {
     sound()->playEffect(kStickSound);
     setClickTargetNode(nullptr);
     setBiziXuyingVisiable(false);
-    eng::Node* strip = face->getChildByName("_bitie_mask");
+    eng::Node* strip = GameReaderManager::findRoomNode(face, "_bitie_mask", kRoom);
     if (!strip) return;
-    eng::WeakRef<eng::Node> blackheads(face->getChildByName("heitou_mask"));
+    eng::WeakRef<eng::Node> blackheads(GameReaderManager::findRoomNode(face, "heitou_mask", kRoom));
     eng::WeakRef<eng::Node> tool(pageChild("page3", "bitie3_mask"));
     strip->stopAllActions();
     setNodeOpcacity(strip, 0);
@@ -773,7 +790,7 @@ void MaskMediator::jiantouShow(bool on) {
     if (!arrow) return;
     arrow->stopAllActions();
     eng::Node* leaves = playerChild("kuye");
-    eng::Node* lastLeaf = leaves ? leaves->getChildByName("kuye6_mask") : nullptr;
+    eng::Node* lastLeaf = GameReaderManager::findRoomNode(leaves, "kuye6_mask", kRoom);
     if (on && lastLeaf && lastLeaf->isVisible()) {
         arrow->setVisible(true);
         arrow->runAction(
@@ -836,7 +853,7 @@ void MaskMediator::pickLeaf(const eng::Vec2& tip) {
         }
         sound()->playEffect(kPickSound);
         pickReady = false;
-        if (eng::Node* twin = leaves->getChildByName("_" + name)) twin->setVisible(false);
+        if (eng::Node* twin = GameReaderManager::findRoomNode(leaves, "_" + name, kRoom)) twin->setVisible(false);
         eng::Sprite* copy = GameOther::cloneSprite(leaf);
         eng::Sprite* icon = getDropIcon();
         if (icon) copy->setScale(icon->getScaleX(), icon->getScaleY());

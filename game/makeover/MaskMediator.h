@@ -152,6 +152,10 @@ private:
     void moveLemon(eng::Touch* touch) { toolsFuncYanmo(touch, false); }
     void endMask(eng::Touch* touch);
     void endSteam(eng::Touch* touch);
+    // The steam's fade-and-clear queued on release: its end, now (a new
+    // stroke on the layer must not be faded and wiped with the old mask).
+    void endSteamFade();
+    void steamFaded(eng::Sprite* layer);
     void endShower(eng::Touch* touch);
     void endPuff(eng::Touch* touch);
     void endFreckleBrush(eng::Touch* touch);

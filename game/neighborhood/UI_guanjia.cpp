@@ -1,7 +1,7 @@
 #include "neighborhood/UI_guanjia.h"
 
 #include "engine/actions/actions.h"
-#include "engine/core/asset_misses.h"
+#include "framework/GameReaderManager.h"
 #include "framework/GameSoundManager.h"
 #include "shell/GameScene.h"
 #include "shell/UpdateLayer.h"
@@ -15,10 +15,7 @@ struct HallVoice {
 constexpr HallVoice kHallVoices[] = {{12, "guanjia1.mp3"}, {13, "guanjia2.mp3"}, {14, "guanjia3.mp3"}};
 
 eng::Node* childOf(eng::Node* layout, const char* name) {
-    if (!layout) return nullptr;
-    eng::Node* n = layout->getChildByName(name);
-    if (!n) eng::reportMissingAsset(eng::AssetKind::Node, name, layout->getName());
-    return n;
+    return GameReaderManager::findRoomNode(layout, name, "butlers' hall");
 }
 
 }  // namespace

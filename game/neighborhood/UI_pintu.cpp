@@ -5,13 +5,13 @@
 
 #include "dialogue/UI_duihua.h"
 #include "engine/actions/actions.h"
-#include "engine/core/asset_misses.h"
 #include "engine/core/log.h"
 #include "engine/input/touch.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/loading_bar.h"
 #include "engine/render/sprite.h"
 #include "framework/GameOther.h"
+#include "framework/GameReaderManager.h"
 #include "framework/GameSoundManager.h"
 
 eng::WeakRef<UI_pintu> UI_pintu::pintuInstance;
@@ -99,9 +99,7 @@ void UI_pintu::onRun() {
 eng::Node* UI_pintu::layoutChild(const char* name) const {
     eng::Node* layout = const_cast<UI_pintu*>(this)->getReaderUINode();
     if (!layout) return nullptr;
-    eng::Node* n = layout->getChildByName(name);
-    if (!n) eng::reportMissingAsset(eng::AssetKind::Node, name, layout->getName());
-    return n;
+    return GameReaderManager::findRoomNode(layout, name, "stone puzzle");
 }
 
 eng::Node* UI_pintu::groupChild(const char* group, int index) const {
@@ -119,9 +117,7 @@ eng::Node* UI_pintu::stonePart(const char* format, int piece) const {
     if (!s) return nullptr;
     char name[48];
     std::snprintf(name, sizeof name, format, piece);
-    eng::Node* n = s->getChildByName(name);
-    if (!n) eng::reportMissingAsset(eng::AssetKind::Node, name, kStoneName);
-    return n;
+    return GameReaderManager::findRoomNode(s, name, "stone puzzle");
 }
 
 eng::LoadingBar* UI_pintu::getBar() const { return dynamic_cast<eng::LoadingBar*>(bar.get()); }

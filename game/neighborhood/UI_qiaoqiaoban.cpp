@@ -110,7 +110,7 @@ bool UI_qiaoqiaoban::onTouchBeganVirtual(eng::Touch* touch) {
     if (riding) return false;
     SpineNode* s = getSeesaw();
     const eng::Vec2 p = touch->getLocation();
-    if (!s || !GameOther::getIsSkeletonNode(s, s->getParent(), p)) return false;
+    if (!s || !GameOther::getIsSkeletonDrawnBox(s, p)) return false;
     pushStart = p;
     pushing_ = true;
     return true;

@@ -44,6 +44,9 @@ void DrawManager::clearDrawImage(const std::string& name) {
         icon.image->reset(fresh->getWidth(), fresh->getHeight());
         icon.image->pixels().swap(fresh->pixels());
         if (mirrorImage_.get() == icon.image.get()) mirrorTexture_.reset();
+        // Stamps still queued were meant for the old picture: painted now
+        // they would land on the restored one (a room left mid-stroke).
+        if (initImage_.get() == icon.image.get()) pendingRects_.clear();
     }
 }
 

@@ -38,6 +38,7 @@ public:
 
     // Decodes `name` again into every cached face image of that name, in
     // place (the same object stays registered with the current stroke).
+    // When that is the current stroke's face, its queued stamps are dropped.
     void clearDrawImage(const std::string& name);
 
     // After a batch that changed pixels: shows the face image on the sprite.

@@ -1,6 +1,5 @@
 #include "shell/GameMain.h"
 
-#include "engine/core/asset_misses.h"
 #include "framework/GameReaderManager.h"
 #include "shell/GameScene.h"
 
@@ -83,16 +82,9 @@ bool GameMain::init() {
 
 void GameMain::setClosedEyesVisible(bool visible) {
     eng::Node* main = mainNode.get();
-    eng::Node* face = main ? main->getChildByName("mianbuzawu") : nullptr;
-    if (!face) {
-        if (main) eng::reportMissingAsset(eng::AssetKind::Node, "mianbuzawu", main->getName());
-        return;
-    }
+    eng::Node* face = GameReaderManager::findRoomNode(main, "mianbuzawu", "room overlay");
     for (const char* name : kClosedEyes) {
-        if (eng::Node* eye = face->getChildByName(name))
-            eye->setVisible(visible);
-        else
-            eng::reportMissingAsset(eng::AssetKind::Node, name, "mianbuzawu");
+        if (eng::Node* eye = GameReaderManager::findRoomNode(face, name, "room overlay")) eye->setVisible(visible);
     }
 }
 

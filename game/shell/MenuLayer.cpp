@@ -26,6 +26,14 @@ namespace {
 
 constexpr const char* kClick = "buttonup.mp3";
 constexpr const char* kHomeMusic = "zidov_home.mp3";
+// The column's and the meter's slides: folding stops only these, so a press
+// squeeze running on an item or on the meter plays out.
+constexpr int kColumnMotionTag = 4701;
+
+eng::Action* columnMotion(eng::Action* slide) {
+    slide->setTag(kColumnMotionTag);
+    return slide;
+}
 
 // The rooms whose next arrow is the neighbours' picture.
 bool usesNeighbourArrow(int house) {
@@ -182,12 +190,14 @@ void MenuLayer::setButtonShow(bool show) { setVisible(show); }
 // ---- touches ------------------------------------------------------------------------
 
 bool MenuLayer::menuButton(eng::Touch* touch, bool closeOnly, bool withPrev, bool withNext) {
+    // The banner's offset: also for a HUD built after the banner came (the
+    // banner callback only moves a HUD that exists).
+    setPositionY(GameScene::menuOffY);
     if (!touch && !menuToggle) {
         build(withPrev, withNext);
         return false;
     }
     eng::Ref<MenuLayer> keep(this);  // an item may replace the whole scene
-    setPositionY(GameScene::menuOffY);
 
     eng::Node* alert = alertNode.get();
     if (alert && alert->getNumberOfRunningActions() == 0 && alert->isVisible()) {
@@ -337,7 +347,7 @@ void MenuLayer::unfold() {
         item->setVisible(!def.hidden);
         // Under the toggle, so the column slides out from behind it.
         addChild(item, toggle->getLocalZOrder() - 1);
-        item->runAction(eng::EaseBackOut::create(eng::MoveTo::create(0.5f, at + def.offset)));
+        item->runAction(columnMotion(eng::EaseBackOut::create(eng::MoveTo::create(0.5f, at + def.offset))));
         *def.field = item;
     }
 }
@@ -363,13 +373,13 @@ void MenuLayer::fold(bool withFeedback) {
     for (eng::WeakRef<eng::Sprite>* field : fields) {
         eng::Sprite* item = field->get();
         if (!item) continue;
-        item->stopAllActions();
+        item->stopAllActionsByTag(kColumnMotionTag);
         if (field != &spareItem) {
-            item->runAction(eng::MoveTo::create(0.2f, at));
+            item->runAction(columnMotion(eng::MoveTo::create(0.2f, at)));
             continue;
         }
         // The spare item arrives last (or together): then the column goes.
-        item->runAction(eng::Sequence::create(eng::MoveTo::create(0.2f, at), eng::CallFunc::create([self] {
+        item->runAction(columnMotion(eng::Sequence::create(eng::MoveTo::create(0.2f, at), eng::CallFunc::create([self] {
             MenuLayer* menu = self.get();
             if (!menu) return;
             eng::WeakRef<eng::Sprite>* all[] = {&menu->homeItem, &menu->soundItem, &menu->replayItem,
@@ -378,7 +388,7 @@ void MenuLayer::fold(bool withFeedback) {
                 if (eng::Sprite* s = f->get()) s->removeFromParent();
                 *f = nullptr;
             }
-        })));
+        }))));
     }
 }
 
@@ -536,14 +546,14 @@ void MenuLayer::youshanduAddvalueAction(bool big) {
 void MenuLayer::youshanduMoveOutOrIn(bool out) {
     eng::Node* meter = meterNode.get();
     if (!meter) return;
-    meter->stopAllActions();
+    meter->stopAllActionsByTag(kColumnMotionTag);
     eng::Vec2 to = meterHome;
     if (out) {
         eng::Sprite* toggle = menuToggle.get();
         // From home, not from wherever a fold left it mid-way.
         to.x += (toggle ? toggle->getContentSize().width : 0) * smallScale() + 10;
     }
-    meter->runAction(eng::EaseBackOut::create(eng::MoveTo::create(1.0f, to)));
+    meter->runAction(columnMotion(eng::EaseBackOut::create(eng::MoveTo::create(1.0f, to))));
 }
 
 void MenuLayer::youshanduAlertShowOrHide(bool show) {

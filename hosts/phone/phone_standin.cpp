@@ -84,12 +84,15 @@ struct PhoneStandIn::State {
         overlay->removeAllChildren();
         eng::Size w = win();
         if (bannerShown) {
-            // The height the game leaves free above the banner.
+            // As on the phone: across the top of the game view, in the strip
+            // the HUD moves down to leave free (the banner callback's offset).
             float h = w.height * 120.0f / 1024.0f;
+            float bottom = w.height - h;
             auto* strip = eng::LayerColor::create({40, 40, 48, 235}, w.width, h);
+            strip->setPosition(0, bottom);
             overlay->addChild(strip);
             auto* mark = eng::DrawNode::create();
-            mark->drawRect({8, 8}, {w.width - 8, h - 8}, rgba(1, 0.8f, 0.2f), 3);
+            mark->drawRect({8, bottom + 8}, {w.width - 8, w.height - 8}, rgba(1, 0.8f, 0.2f), 3);
             overlay->addChild(mark);
         }
         if (card == Card::None) return;

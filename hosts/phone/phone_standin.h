@@ -3,8 +3,9 @@
 // of the game can be played in the desktop window and in the web page (and
 // the headless host can replay what they show).
 //
-//  - Banner: a strip along the bottom while shown; the banner entry point is
-//    called back half a second after it appears.
+//  - Banner: a strip across the top while shown, where the HUD leaves room
+//    for it; the banner entry point is called back half a second after it
+//    appears.
 //  - Interstitials (both networks): a full-screen card that closes on a tap
 //    or after 3 s.
 //  - Rewarded video: a 3 s countdown card. Videos become ready some seconds

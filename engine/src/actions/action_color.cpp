@@ -24,7 +24,7 @@ void FadeTo::startWithTarget(Node* target) {
 }
 
 void FadeTo::update(float t) {
-    if (Node* n = getTarget()) n->setOpacity(t >= 1 ? to_ : lerpByte(from_, to_, t));
+    if (Node* n = getTarget()) n->setOpacity(detail::atEnd(t) ? to_ : lerpByte(from_, to_, t));
 }
 
 FadeTo* FadeTo::clone() const { return create(duration_, to_); }
@@ -66,7 +66,7 @@ void TintTo::startWithTarget(Node* target) {
 void TintTo::update(float t) {
     Node* n = getTarget();
     if (!n) return;
-    if (t >= 1) {
+    if (detail::atEnd(t)) {
         n->setColor(to_);
         return;
     }

@@ -8,8 +8,13 @@
 
 namespace eng {
 
+using detail::atEnd;
 using detail::autoreleased;
 using detail::kTimeEpsilon;
+
+// Containers under an ease: the eased time may leave [0,1]. The child under
+// way at either end takes the overshoot (its local time goes past 0 or 1),
+// and the last child ends only when the container's own time is up.
 
 // ---- DelayTime ---------------------------------------------------------------
 
@@ -57,7 +62,7 @@ void Sequence::update(float t) {
     Node* target = getTarget();
     if (!target) return;
     const uint32_t run = runId_;
-    const double time = t >= 1 ? duration_ : std::max(0.0, static_cast<double>(t) * duration_);
+    const double time = atEnd(t) ? duration_ : static_cast<double>(t) * duration_;
     while (current_ < actions_.size()) {
         FiniteTimeAction* child = actions_[current_].get();
         if (!currentStarted_) {
@@ -66,7 +71,8 @@ void Sequence::update(float t) {
         }
         const double start = current_ ? ends_[current_ - 1] : 0.0;
         const double end = ends_[current_];
-        if (t >= 1 || time >= end - kTimeEpsilon) {
+        const bool last = current_ + 1 == actions_.size();
+        if (atEnd(t) || (!last && time >= end - kTimeEpsilon)) {
             child->update(1);
             if (!stillRunning(run)) return;  // a callback stopped or restarted us
             child->stop();
@@ -74,7 +80,7 @@ void Sequence::update(float t) {
             ++current_;
             continue;
         }
-        child->update(static_cast<float>((time - start) / (end - start)));
+        if (end - start > kTimeEpsilon) child->update(static_cast<float>((time - start) / (end - start)));
         return;
     }
 }
@@ -134,18 +140,20 @@ void Spawn::stop() {
 void Spawn::update(float t) {
     if (!getTarget()) return;
     const uint32_t run = runId_;
-    const double time = t >= 1 ? duration_ : static_cast<double>(t) * duration_;
+    const double time = atEnd(t) ? duration_ : static_cast<double>(t) * duration_;
     for (size_t i = 0; i < actions_.size(); ++i) {
         if (finished_[i]) continue;
         FiniteTimeAction* child = actions_[i].get();
         const double d = child->getDuration();
-        if (t >= 1 || time >= d - kTimeEpsilon) {
+        const bool longest = d >= duration_ - kTimeEpsilon;
+        if (atEnd(t) || (!longest && time >= d - kTimeEpsilon)) {
             finished_[i] = 1;
             child->update(1);
             if (!stillRunning(run)) return;
             child->stop();
             continue;
         }
+        if (d <= kTimeEpsilon) continue;
         child->update(static_cast<float>(time / d));
         if (!stillRunning(run)) return;
     }
@@ -205,7 +213,7 @@ void Repeat::update(float t) {
     if (!target) return;
     const uint32_t run = runId_;
     const double d = inner_->getDuration();
-    const double time = t >= 1 ? duration_ : std::max(0.0, static_cast<double>(t) * duration_);
+    const double time = atEnd(t) ? duration_ : static_cast<double>(t) * duration_;
     while (completed_ < times_) {
         if (!innerRunning_) {
             inner_->startWithTarget(target);
@@ -213,7 +221,8 @@ void Repeat::update(float t) {
         }
         const double start = completed_ * d;
         const double end = start + d;
-        if (t >= 1 || time >= end - kTimeEpsilon) {
+        const bool last = completed_ + 1 == times_;
+        if (atEnd(t) || (!last && time >= end - kTimeEpsilon)) {
             inner_->update(1);
             if (!stillRunning(run)) return;
             inner_->stop();
@@ -221,7 +230,7 @@ void Repeat::update(float t) {
             ++completed_;
             continue;
         }
-        inner_->update(static_cast<float>((time - start) / d));
+        if (d > kTimeEpsilon) inner_->update(static_cast<float>((time - start) / d));
         return;
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/actions/action_move.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "action_util.h"
@@ -50,7 +51,7 @@ void MoveTo::startWithTarget(Node* target) {
 void MoveTo::update(float t) {
     Node* n = getTarget();
     if (!n) return;
-    n->setPosition(t >= 1 ? end_ : startPosition_ + delta_ * t);
+    n->setPosition(detail::atEnd(t) ? end_ : startPosition_ + delta_ * t);
 }
 
 MoveTo* MoveTo::clone() const { return create(duration_, end_); }
@@ -80,7 +81,11 @@ void JumpBy::startWithTarget(Node* target) {
 void JumpBy::update(float t) {
     Node* n = getTarget();
     if (!n) return;
-    const float frac = t >= 1 ? 0.0f : std::fmod(t * jumps_, 1.0f);
+    // The hop under way; before the first and after the last (eased time
+    // outside [0,1]) the first and last hop's arcs carry on.
+    const float hops = t * static_cast<float>(jumps_);
+    const float hop = std::clamp(std::floor(hops), 0.0f, static_cast<float>(jumps_ - 1));
+    const float frac = hops - hop;
     const float y = height_ * 4 * frac * (1 - frac) + delta_.y * t;
     startPosition_ += n->getPosition() - previousPosition_;
     const Vec2 p = startPosition_ + Vec2(delta_.x * t, y);
@@ -106,7 +111,7 @@ void JumpTo::startWithTarget(Node* target) {
 }
 
 void JumpTo::update(float t) {
-    if (t >= 1) {
+    if (detail::atEnd(t)) {
         if (Node* n = getTarget()) n->setPosition(end_);
         return;
     }

@@ -29,7 +29,7 @@ void ScaleTo::startWithTarget(Node* target) {
 void ScaleTo::update(float t) {
     Node* n = getTarget();
     if (!n) return;
-    if (t >= 1) {
+    if (detail::atEnd(t)) {
         n->setScale(endX_, endY_);
         return;
     }

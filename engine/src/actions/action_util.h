@@ -10,6 +10,12 @@ namespace eng::detail {
 // Tolerance when comparing accumulated times with durations.
 constexpr double kTimeEpsilon = 1e-6;
 
+// update(1) is the end of the action's own time: the owner (step, a
+// container, an ease) passes exactly 1 then and only then. Eased values pass
+// 1 in between (back curves overshoot), so snapping to end values on t >= 1
+// would end the action early.
+inline bool atEnd(float t) { return t == 1.0f; }
+
 template <class T>
 T* autoreleased(T* a) {
     a->autorelease();

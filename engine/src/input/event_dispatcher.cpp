@@ -159,8 +159,11 @@ void EventDispatcher::dispatchTouchBegan(int id, const Vec2& point) {
         if (!l->onTouchBegan) continue;
         event.setCurrentTarget(l->getAssociatedNode());
         const bool claimed = l->onTouchBegan(active.touch.get(), &event);
-        if (claimed && l->registered_) {
-            active.claimers.emplace_back(l);
+        if (claimed) {
+            // A listener that removed itself hears no more of the touch, but
+            // its swallow still holds: a button that closes its own layer
+            // must not press what lay under it.
+            if (l->registered_) active.claimers.emplace_back(l);
             if (l->isSwallowTouches()) break;
         }
         if (event.isStopped()) break;

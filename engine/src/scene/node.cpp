@@ -93,6 +93,11 @@ Affine Node::getNodeToWorldTransform() const {
 
 Affine Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverted(); }
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+std::optional<Vec2> Node::tryConvertToNodeSpace(const Vec2& worldPoint) const {
+    const Affine toWorld = getNodeToWorldTransform();
+    if (!toWorld.isInvertible()) return std::nullopt;
+    return toWorld.inverted().apply(worldPoint);
+}
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
     return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();

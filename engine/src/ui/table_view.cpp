@@ -272,8 +272,8 @@ bool TableView::onTouchBegan(Touch* touch, Event* event) {
     touchStartPoint_ = location;
     std::vector<Ref<TableViewCell>> used = cellsUsed_;
     for (const Ref<TableViewCell>& cell : used) {
-        const Vec2 local = cell->convertToNodeSpace(location);
-        if (!Rect(Vec2(), cell->getContentSize()).containsPoint(local)) continue;
+        const std::optional<Vec2> local = cell->tryConvertToNodeSpace(location);
+        if (!local || !Rect(Vec2(), cell->getContentSize()).containsPoint(*local)) continue;
         touchBeganCell_ = cell.get();
         if (cellTouchMode_) {
             if (TableViewDelegate* d = getDelegate()) d->tableCellTouchBegan(this, cell.get(), touch);

@@ -82,6 +82,72 @@ TEST_F(ActionKindsTest, EveryEaseEndsExactlyOnItsTarget) {
     }
 }
 
+// Every easable interval follows the eased clock all the way, overshoot and
+// pull-back included, and is exactly on its end value when its time is up
+// (not earlier, when the eased value first passes 1).
+TEST_F(ActionKindsTest, EasedIntervalsFollowTheCurveOutsideZeroToOne) {
+    // Node state from resetNode(): position (10, 20), scale 2, rotation 30,
+    // opacity 200, colour 100.
+    struct Case {
+        const char* name;
+        std::function<ActionInterval*()> make;
+        std::function<float(const Node*)> read;
+        std::function<float(float)> expected;  // of the eased time
+        float tolerance;
+    };
+    auto x = [](const Node* n) { return n->getPositionX(); };
+    auto linear = [](float from, float to) { return [=](float s) { return from + (to - from) * s; }; };
+    const Case cases[] = {
+        {"MoveTo", [] { return MoveTo::create(1, {110, 20}); }, x, linear(10, 110), 1e-2f},
+        {"MoveBy", [] { return MoveBy::create(1, {100, 0}); }, x, linear(10, 110), 1e-2f},
+        {"JumpTo", [] { return JumpTo::create(1, {110, 20}, 30, 2); }, x, linear(10, 110), 1e-2f},
+        {"JumpBy arc", [] { return JumpBy::create(1, {0, 0}, 40, 1); },
+         [](const Node* n) { return n->getPositionY(); }, [](float s) { return 20 + 160 * s * (1 - s); }, 1e-2f},
+        {"ScaleTo", [] { return ScaleTo::create(1, 3); }, [](const Node* n) { return n->getScaleX(); },
+         linear(2, 3), 1e-4f},
+        {"ScaleBy", [] { return ScaleBy::create(1, 1.5f); }, [](const Node* n) { return n->getScaleY(); },
+         linear(2, 3), 1e-4f},
+        {"RotateTo", [] { return RotateTo::create(1, 120); }, [](const Node* n) { return n->getRotation(); },
+         linear(30, 120), 1e-2f},
+        {"RotateBy", [] { return RotateBy::create(1, 90); }, [](const Node* n) { return n->getRotation(); },
+         linear(30, 120), 1e-2f},
+        {"FadeTo", [] { return FadeTo::create(1, 100); }, [](const Node* n) { return float(n->getOpacity()); },
+         linear(200, 100), 1},
+        {"TintTo", [] { return TintTo::create(1, 200, 100, 100); }, [](const Node* n) { return float(n->getColor().r); },
+         linear(100, 200), 1},
+        {"TintBy", [] { return TintBy::create(1, 100, 0, 0); }, [](const Node* n) { return float(n->getColor().r); },
+         linear(100, 200), 1},
+        {"Sequence", [] { return Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.5f, {110, 20})); }, x,
+         [](float s) { return s < 0.5f ? 10 : 10 + 100 * (2 * s - 1); }, 1e-2f},
+        {"Spawn", [] { return Spawn::create(MoveTo::create(1, {110, 20}), FadeTo::create(0.5f, 0)); }, x,
+         linear(10, 110), 1e-2f},
+        {"Repeat", [] { return Repeat::create(MoveBy::create(0.5f, {50, 0}), 2); }, x, linear(10, 110), 1e-2f},
+    };
+    const EaseCurve curves[] = {EaseCurve::BackOut, EaseCurve::BackIn, EaseCurve::BackInOut};
+    for (const Case& c : cases) {
+        for (EaseCurve curve : curves) {
+            SCOPED_TRACE(std::string(c.name) + " curve " + std::to_string(static_cast<int>(curve)));
+            resetNode();
+            ActionInterval* inner = c.make();
+            Ref<ActionInterval> eased = curve == EaseCurve::BackOut  ? static_cast<ActionInterval*>(EaseBackOut::create(inner))
+                                        : curve == EaseCurve::BackIn ? static_cast<ActionInterval*>(EaseBackIn::create(inner))
+                                                                     : EaseBackInOut::create(inner);
+            node->runAction(eased.get());
+            bool leftTheRange = false;
+            for (int f = 0; f < 60 && !eased->isDone(); ++f) {
+                frames(1);
+                const float t = eased->isDone() ? 1.0f : static_cast<float>(eased->getElapsed() / eased->getDuration());
+                const float s = easeValue(curve, t);
+                leftTheRange = leftTheRange || s > 1.01f || s < -0.01f;
+                ASSERT_NEAR(c.read(node), c.expected(s), c.tolerance) << "at t " << t;
+            }
+            EXPECT_TRUE(eased->isDone());
+            EXPECT_TRUE(leftTheRange);
+            EXPECT_EQ(c.read(node), c.expected(1));
+        }
+    }
+}
+
 TEST_F(ActionKindsTest, ActionAndItsReverseReturnToTheStart) {
     using Factory = std::function<FiniteTimeAction*()>;
     struct Case {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -20,7 +21,8 @@ class AudioEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("lumora_audio_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("lumora_audio_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         for (const char* name : {"bg1.mp3", "bg2.mp3", "shower.mp3", "fenpu.wav"}) std::ofstream(dir_ / name) << "x";
         oldPaths_ = FileUtils::getSearchPaths();

@@ -135,6 +135,22 @@ TEST_F(TouchTest, RemovingNodesAndListenersDuringDispatchIsSafe) {
     EXPECT_EQ(log, (std::vector<std::string>{"late:began", "late:moved", "late:ended"}));
 }
 
+TEST_F(TouchTest, ASwallowingListenerThatRemovesItselfStillStopsTheTouch) {
+    listen(child(scene, "under", 0), true, false);
+    Node* overlay = child(scene, "overlay", 1);
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("overlay:began");
+        overlay->removeFromParent();  // a close button closing its own layer
+        return true;
+    };
+    l->onTouchEnded = [&](Touch*, Event*) { log.push_back("overlay:ended"); };
+    l->setSwallowTouches(true);
+    dispatcher().addEventListenerWithSceneGraphPriority(l, overlay);
+    touch();
+    EXPECT_EQ(log, (std::vector<std::string>{"overlay:began"}));
+}
+
 TEST_F(TouchTest, CleanupRemovesListenersOfTheWholeSubtree) {
     Node* parent = child(scene, "p");
     Node* kid = child(parent, "k");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,7 +51,8 @@ protected:
         SkeletonDataCache::clear();
         clearMissingAssets();
         dir_ = std::filesystem::temp_directory_path() /
-               ("lumora_skel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("lumora_skel_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         oldPaths_ = FileUtils::getSearchPaths();
         FileUtils::addSearchPath(dir_.string(), true);

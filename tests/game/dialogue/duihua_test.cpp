@@ -165,6 +165,25 @@ TEST_F(DuihuaTest, ATapAdvancesOnlyOnceTheBubbleHasGrownAndRestartsTheTimers) {
     EXPECT_EQ(voicesPlayed(), (std::vector<std::string>{"yangtai_vodov1.mp3", "yangtai_zidov1.mp3", "yangtai_vodov2.mp3"}));
 }
 
+// Script 2's middle line lasts one second, as long as its bubble's grow: the
+// grow ends in the frame the last line starts and must not mark the last
+// line's bubble as shown.
+TEST_F(DuihuaTest, AOneSecondLinesBubbleDoesNotLetTheNextLineBeSkipped) {
+    UI_duihua* d = openInShop(2);  // 4, 1, 3 s
+    eng::WeakRef<UI_duihua> weak(d);
+    const double t0 = play.getTime();
+    until(t0, 5.1);
+    ASSERT_EQ(d->getLineIndex(), 2);
+    EXPECT_FALSE(d->isBubbleShown()) << "the last line's bubble is still waiting";
+    until(t0, 5.4);
+    play.tap({384, 600});
+    EXPECT_EQ(d->getLineIndex(), 2);
+    EXPECT_FALSE(d->isFinished()) << "Rozoz's last line was cut";
+    until(t0, 6.1);
+    EXPECT_TRUE(d->isBubbleShown());
+    EXPECT_EQ(voicesPlayed(), (std::vector<std::string>{"spa_Rozoz1.mp3", "spa_zidov1.mp3", "spa_Rozoz2.mp3"}));
+}
+
 TEST_F(DuihuaTest, Script0SharesLine4sClipWithLine5) {
     UI_duihua* d = openInShop(0);
     const double t0 = play.getTime();

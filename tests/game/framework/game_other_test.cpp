@@ -87,6 +87,40 @@ TEST_F(GameOtherTest, ClickTestCountsEdgesAndRespectsVisibility) {
     EXPECT_FALSE(GameOther::getIsClickRectNode(nullptr, inside, 15, true));
 }
 
+// A node grown from scale 0 (the title's play button, the spa's tools) must
+// not be hit before it has a size: a transform that cannot be inverted would
+// otherwise map every point onto the node's origin, inside its box.
+TEST_F(GameOtherTest, ANodeWhoseTransformCannotBeInvertedIsHitByNothing) {
+    eng::Node* parent = eng::Node::create();
+    scene->addChild(parent);
+    eng::Node* n = box(parent);
+    struct Case {
+        const char* name;
+        float parentScaleX, parentScaleY, scaleX, scaleY;
+    };
+    const Case cases[] = {
+        {"scale 0", 1, 1, 0, 0},
+        {"x scale 0", 1, 1, 0, 1},
+        {"parent at scale 0", 0, 0, 1, 1},
+    };
+    const eng::Vec2 points[] = {{200, 300}, {250, 320}, {0, 0}, {700, 900}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent->setScale(c.parentScaleX, c.parentScaleY);
+        n->setScale(c.scaleX, c.scaleY);
+        for (const eng::Vec2& p : points) {
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+            EXPECT_FALSE(GameOther::getIsClickNode(n, p, false));
+            EXPECT_FALSE(GameOther::getIsClickNode(n, p, true));
+            EXPECT_FALSE(GameOther::getIsClickRectNode(n, p, 15, false));
+        }
+    }
+    parent->setScale(1);
+    n->setScale(0.01f);  // tiny but invertible: hit where it is drawn
+    EXPECT_TRUE(GameOther::getIsClickNode(n, {200.5f, 300.2f}, false));
+    EXPECT_FALSE(GameOther::getIsClickNode(n, {250, 320}, false));
+}
+
 TEST_F(GameOtherTest, RectTestUsesTheIntegerHalfSideAndTheScaledBox) {
     eng::Node* n = box();
     // Side 15: the square starts 7 units before the point and ends 8 after.

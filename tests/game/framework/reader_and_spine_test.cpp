@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/core/asset_misses.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "framework/GameOther.h"
@@ -11,6 +13,7 @@
 #include "framework/SpineNode.h"
 #include "game/framework/game_test_env.h"
 #include "support/play_harness.h"
+#include "support/warning_capture.h"
 
 namespace {
 
@@ -51,6 +54,31 @@ TEST_F(ReaderManagerTest, ScaleModesAndAnchorsFitTheDesignCanvas) {
         EXPECT_FLOAT_EQ(root->getPositionY(), c.position.y);
         EXPECT_EQ(root->getAnchorPoint() == eng::Vec2(0.5f, 0.5f), c.centred);
     }
+}
+
+TEST_F(ReaderManagerTest, ARoomsLookupReportsAMissingNodeOnceWithTheRoomAndTheParent) {
+    eng::clearMissingAssets();
+    eng::Ref<eng::Node> page(eng::Node::create());
+    page->setName("page3");
+    eng::Node* tray = eng::Sprite::create();
+    tray->setName("zawupan");
+    page->addChild(tray);
+    eng::Node* plain = eng::Node::create();
+    plain->setName("kuang");
+    page->addChild(plain);
+    eng::test::WarningCapture warnings;
+    EXPECT_EQ(GameReaderManager::findRoomNode(page.get(), "zawupan", "spa"), tray);
+    EXPECT_EQ(GameReaderManager::findRoomSprite(page.get(), "zawupan", "spa"), tray);
+    EXPECT_EQ(eng::missingAssetCount(), 0u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(GameReaderManager::findRoomNode(page.get(), "jiantou", "spa"), nullptr);
+    EXPECT_EQ(GameReaderManager::findRoomSprite(page.get(), "kuang", "spa"), nullptr) << "not a sprite";
+    EXPECT_EQ(GameReaderManager::findRoomNode(nullptr, "zawupan", "spa"), nullptr);
+    ASSERT_EQ(eng::missingAssetCount(), 2u) << "once per node; a null parent reported its own miss";
+    EXPECT_EQ(eng::missingAssets()[0].name, "jiantou");
+    EXPECT_EQ(eng::missingAssets()[0].context, "spa: page3");
+    EXPECT_EQ(warnings.messages.size(), 2u) << warnings.all();
+    EXPECT_TRUE(warnings.saw({"jiantou", "spa", "page3"}));
+    eng::clearMissingAssets();
 }
 
 TEST_F(ReaderManagerTest, MissingLayoutGivesAnEmptyNodeAndChildLookups) {
@@ -166,6 +194,15 @@ TEST_F(SpineNodeTest, SkeletonHitTestsUseTheBoundingBoxSizeFromTheOrigin) {
     hero->setOpacity(0);
     EXPECT_FALSE(GameOther::getIsSkeletonNode(hero.get(), parent, {5, 5}));
     EXPECT_FALSE(GameOther::getIsSkeletonRectNode(nullptr, {5, 5}, 0));
+    hero->setOpacity(255);
+    // Grown from scale 0: not hit anywhere until it has a size.
+    hero->setScale(0);
+    EXPECT_FALSE(GameOther::getIsSkeletonRectNode(hero.get(), {100, 100}, 0));
+    EXPECT_FALSE(GameOther::getIsSkeletonRectNode(hero.get(), {300, 40}, 0));
+    hero->setScale(1);
+    parent->setScale(0);
+    EXPECT_FALSE(GameOther::getIsSkeletonNode(hero.get(), parent, {0, 0}));
+    EXPECT_FALSE(GameOther::getIsSkeletonNode(hero.get(), parent, {5, 5}));
 }
 
 }  // namespace

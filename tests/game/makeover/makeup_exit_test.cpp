@@ -127,6 +127,39 @@ TEST_F(MakeUpExit, TheDialogueLeadsToTheWardrobeAndOnlyTheCaptureKeepsThePaint) 
     EXPECT_EQ(eng::missingAssetCount(), 0u) << misses();
 }
 
+// Paint that reaches the layer after the capture (a new set-up on the same
+// face writes into the layer's texture in place) changes neither the face
+// kept on screen nor the stored capture.
+TEST_F(MakeUpExit, TheKeptFaceAndTheCaptureOwnTheirPixels) {
+    enterAndBlush();
+    eng::Sprite* blush = layer("blush_kongbai");
+    ASSERT_NE(blush, nullptr);
+    tapNext();
+    MakeUpMediator* r = room();
+    ASSERT_NE(r->getFaceClone(), nullptr);
+    auto* keptBlush = dynamic_cast<eng::Sprite*>(r->getFaceClone()->getChildByName("blush_kongbai"));
+    ASSERT_NE(keptBlush, nullptr);
+    ASSERT_NE(keptBlush->getTexture(), nullptr);
+    eng::Ref<eng::Image> keptBefore(keptBlush->getTexture()->newImage());
+    eng::Ref<eng::Image> capturedBefore(GameData::getInstance()->getMakeUpRender()->newImage());
+
+    DrawImageManager* painter = DrawImageManager::getInstance();
+    painter->addDrawImage(blush, "blush_kongbai.png", "blush1.png", "", DRAW_COPY, 30, true);
+    const eng::Size size = blush->getContentSize();
+    const eng::Vec2 middle(size.width / 2, size.height / 2);
+    painter->onBeganTouch(middle);
+    for (int i = 1; i <= 20; ++i) painter->onMovedTouch(middle + eng::Vec2(static_cast<float>(i * 4 - 40), 0), true);
+    painter->onEndTouch();
+    play.advance(0.5);
+    eng::Ref<eng::Image> layerAfter(blush->getTexture()->newImage());
+    ASSERT_FALSE(layerAfter->pixels() == keptBefore->pixels()) << "the late stroke painted nothing";
+
+    eng::Ref<eng::Image> keptAfter(keptBlush->getTexture()->newImage());
+    EXPECT_TRUE(keptAfter->pixels() == keptBefore->pixels()) << "the face kept on screen changed";
+    eng::Ref<eng::Image> capturedAfter(GameData::getInstance()->getMakeUpRender()->newImage());
+    EXPECT_TRUE(capturedAfter->pixels() == capturedBefore->pixels()) << "the stored face changed";
+}
+
 TEST_F(MakeUpExit, TheExitPanCentresTheDoorOnAnyWindow) {
     for (eng::Size win : {eng::Size{1024, 768}, eng::Size{1080, 1920}}) {
         SCOPED_TRACE(std::to_string(int(win.width)) + "x" + std::to_string(int(win.height)));

@@ -10,6 +10,7 @@
 #include "framework/GameEffectLayer.h"
 #include "framework/GameSoundManager.h"
 #include "game/makeover/spa_test_fixture.h"
+#include "shell/UpdateLayer.h"
 
 namespace {
 
@@ -167,4 +168,47 @@ TEST_F(SpaMaskTest, SteamMaskFadesAwayOnReleaseAndSteamsOnlyIfItTouchedTheFace) 
         EXPECT_FALSE(room()->steamTouchedFace);
         play.advance(2.0);  // the steam cloud ends
     }
+}
+
+// A mask begun while the steam's mask still fades away: the fade ends first,
+// so the new mask neither fades nor is wiped when the old fade would end.
+TEST_F(SpaMaskTest, ANewStrokeEndsTheSteamFadeFirst) {
+    showPage(5);
+    auto steamOver = [&](const eng::Vec2& tip) {
+        eng::Sprite* icon = lift(tool(5, "baoshi5_mask"));
+        ASSERT_NE(icon, nullptr);
+        const eng::Size s = icon->getContentSize();
+        const float g = icon->getScale();
+        const eng::Vec2 nozzle(-(s.width * 0.5f * g - 22 * g), s.height * 0.5f * g - 17 * g);
+        slideFinger(tip - nozzle);
+        moveFinger(tip - nozzle + eng::Vec2(4, 0));
+    };
+    steamOver(cheek());
+    release();
+    play.advance(0.3);
+    ASSERT_LT(opacity(layer()), 255) << "the first mask fades";
+    steamOver(cheek());
+    EXPECT_EQ(opacity(layer()), 255) << "the new stroke is shown at full strength";
+    play.advance(1.2);  // past the end of the first fade, the finger still down
+    EXPECT_EQ(opacity(layer()), 255);
+    EXPECT_GT(maskAlphaAt(cheek()), 200) << "the new mask was wiped with the old one";
+    release();
+    play.advance(2.5);
+}
+
+// Leaving the spa mid-stroke: the stamps still queued must not drain into
+// the mask image after it was restored (the next visit would show them).
+TEST_F(SpaMaskTest, LeavingWithStampsQueuedLeavesTheMaskImageUnpainted) {
+    showPage(2);
+    lift(tool(2, "spone2_mask"));
+    slideFinger(cheek());
+    for (int i = 0; i < 20; ++i) moveFinger(cheek() + eng::Vec2(i % 2 ? 40.0f : -40.0f, i * 2.0f));
+    ASSERT_FALSE(DrawImageManager::getInstance()->getPendingRects().empty()) << "nothing queued to test with";
+    UpdateLayer::setLoading(15, 0);  // off to the family tree, the finger still down
+    for (int i = 0; i < 600 && (GameScene::_houseIndex != 15 || room()); ++i) play.advanceFrames(1);
+    ASSERT_EQ(room(), nullptr) << "the spa did not go";
+    play.advance(1.0);
+    eng::Ref<eng::Image> blank(eng::Image::createFromFile("mianmo_kongbai.png"));
+    EXPECT_TRUE(DrawImageManager::getInstance()->getInitImageIcon("mianmo_kongbai.png")->pixels() == blank->pixels())
+        << "queued stamps drained into the restored mask";
 }

@@ -9,6 +9,7 @@
 #include "framework/GameEffectLayer.h"
 #include "framework/GameSoundManager.h"
 #include "game/makeover/spa_test_fixture.h"
+#include "support/warning_capture.h"
 
 namespace {
 
@@ -291,4 +292,32 @@ TEST_F(SpaToolsTest, FreckleBrushAndPowderPuffDustWithTheirSound) {
     play.advance(0.7);
     EXPECT_EQ(lid->getPosition(), lidHome);
     EXPECT_FLOAT_EQ(lid->getRotation(), 0.0f);
+}
+
+// A node the room looks up that the layout lacks: the step does nothing,
+// and the miss is reported once, naming the node and the room.
+TEST_F(SpaToolsTest, ALidMissingFromTheLayoutIsReportedOnceAndThePuffStillWorks) {
+    tool(6, "puff6_gai_mask")->removeFromParent();
+    showPage(6);
+    eng::test::WarningCapture warnings;
+    lift(tool(6, "puff6_mask"));
+    EXPECT_TRUE(isLooping("fenpu.wav"));
+    slideFinger(world(face("lian_spa")));
+    release();
+    play.advance(0.7);
+    lift(tool(6, "puff6_mask"));
+    release();
+    play.advance(0.7);
+    int lidMisses = 0;
+    for (const eng::MissingAsset& m : eng::missingAssets()) {
+        if (m.name != "puff6_gai_mask") continue;
+        ++lidMisses;
+        EXPECT_EQ(m.kind, eng::AssetKind::Node);
+        EXPECT_NE(m.context.find("spa"), std::string::npos) << m.context;
+    }
+    EXPECT_EQ(lidMisses, 1);
+    int warned = 0;
+    for (const std::string& w : warnings.messages) warned += w.find("puff6_gai_mask") != std::string::npos;
+    EXPECT_EQ(warned, 1) << warnings.all();
+    eng::clearMissingAssets();  // the pack itself has the lid
 }

@@ -106,6 +106,32 @@ TEST_F(QiaoqiaobanTest, OnlyAFarEnoughDragFromTheSeesawRides) {
     }
 }
 
+// The push is taken where the seesaw is drawn: inside its bounding box (in
+// its parent's space), not in a box of that size from the layout's origin.
+TEST_F(QiaoqiaobanTest, APushIsTakenWhereTheSeesawIsDrawn) {
+    readyToPush();
+    seesaw()->update(0);
+    const eng::Rect box = seesaw()->getBoundingBox();
+    eng::Node* parent = seesaw()->getParent();
+    ASSERT_GT(box.getMinX(), 10.0f) << "the seesaw reaches the layout's corner: the test would see nothing";
+    const struct {
+        const char* what;
+        eng::Vec2 at;  // in the seesaw's parent's space
+        bool rides;
+    } cases[] = {
+        {"inside the drawn box, near its top right", {box.getMaxX() - 6, box.getMaxY() - 6}, true},
+        {"inside the drawn box, near its bottom left", {box.getMinX() + 6, box.getMinY() + 6}, true},
+        {"in the layout's bottom left corner", {5, 5}, false},
+        {"just left of the drawn box", {box.getMinX() - 4, box.getMidY()}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        push(parent->convertToWorldSpace(c.at), {0, 120});
+        EXPECT_EQ(room()->isRiding(), c.rides);
+        if (c.rides) play.advance(seesaw()->getAnimationDuration(UI_qiaoqiaoban::kRide) + 0.1);
+    }
+}
+
 TEST_F(QiaoqiaobanTest, APushDuringARideIsIgnoredAndAfterItTheSeesawWaitsAgain) {
     readyToPush();
     push(onSeesaw(), {-80, 0});

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "bridge/ADManager.h"
 #include "engine/audio/audio_engine.h"
 #include "game/shell/rooms_fixture.h"
 #include "makeover/MakeUpMediator.h"
@@ -188,6 +189,45 @@ TEST_F(MenuLayerTest, TheColumnUnfoldsFoldsAndItsItemsWork) {
     tapNode(menu->homeItem.get());
     play.advanceFrames(1);
     EXPECT_NE(dynamic_cast<StartScene*>(play.getRunningScene()->getChildren().at(0).get()), nullptr);
+}
+
+// Pressing a settled item (or the meter) squeezes it while the column folds:
+// the fold stops the slides only.
+TEST_F(MenuLayerTest, ItemsAndTheMeterKeepTheirPressSqueezeWhileTheColumnFolds) {
+    startIn(15);
+    MenuLayer* menu = hud();
+    unfold();
+    play.advance(0.6);  // the meter has arrived too
+    eng::Node* meter = menu->meterNode.get();
+    const float meterScale = meter->getScale();
+    tapNode(meter->getChildren().front().get());
+    play.advance(0.1);
+    EXPECT_LT(meter->getScale(), meterScale * 0.97f) << "the meter's squeeze was stopped";
+    play.advance(0.4);
+    EXPECT_FLOAT_EQ(meter->getScale(), meterScale);
+    play.tap({384, 300});  // closes the alert panel the meter opened
+    play.advance(0.5);
+
+    unfold();
+    eng::Sprite* photo = menu->photoItem.get();
+    const float itemScale = photo->getScale();
+    const float settledY = photo->getPositionY();
+    tapNode(photo);
+    play.advance(0.1);
+    ASSERT_NE(menu->photoItem.get(), nullptr) << "still folding";
+    EXPECT_LT(photo->getScale(), itemScale * 0.97f) << "the item's squeeze was stopped";
+    EXPECT_GT(photo->getPositionY(), settledY + 1) << "the fold moves it up to the toggle";
+}
+
+// The banner came while no HUD existed (during the title): the HUD built
+// for the next room starts below it, before any touch.
+TEST_F(MenuLayerTest, AHudBuiltAfterTheBannerStartsAtItsOffset) {
+    ADManager::bannerCallBack();
+    ASSERT_LT(GameScene::menuOffY, 0.0f);
+    start(16);
+    play.advance(0.1);
+    ASSERT_NE(hud(), nullptr);
+    EXPECT_FLOAT_EQ(hud()->getPositionY(), GameScene::menuOffY);
 }
 
 TEST_F(MenuLayerTest, TheArrowsShowPerHouse) {

@@ -8,6 +8,8 @@
 
 #include "bridge/ADManager.h"
 #include "bridge/NativeEntryPoints.h"
+#include "bridge/PrintScreen.h"
+#include "bridge/PrintScreenManager.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/skeleton/skeleton_node.h"
@@ -22,14 +24,16 @@
 
 namespace {
 
+std::string text(JNIEnv* env, jstring s) {
+    const char* chars = s ? env->GetStringUTFChars(s, nullptr) : nullptr;
+    std::string out = chars ? chars : "";
+    if (chars) env->ReleaseStringUTFChars(s, chars);
+    return out;
+}
+
 eng::Node* find(JNIEnv* env, jstring path) {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene || !path) return nullptr;
-    const char* chars = env->GetStringUTFChars(path, nullptr);
-    if (!chars) return nullptr;
-    eng::Node* n = eng::test::findNodeByPath(scene, chars);
-    env->ReleaseStringUTFChars(path, chars);
-    return n;
+    return scene ? eng::test::findNodeByPath(scene, text(env, path)) : nullptr;
 }
 
 jfloatArray centerArray(JNIEnv* env, const eng::Node* n) {
@@ -64,11 +68,32 @@ JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_playButton(JNIEn
     return centerArray(env, button);
 }
 
-JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_nextArrow(JNIEnv* env, jclass) {
+JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_hudItem(JNIEnv* env, jclass, jstring which) {
     GameScene* host = roomHost();
     MenuLayer* hud = host ? host->getMenu() : nullptr;
-    eng::Sprite* next = hud ? hud->nextButton.get() : nullptr;
-    return eng::test::isNodeShown(next) ? centerArray(env, next) : nullptr;
+    const std::string name = text(env, which);
+    eng::Node* item = !hud                ? nullptr
+                      : name == "toggle" ? hud->menuToggle.get()
+                      : name == "photo"  ? hud->photoItem.get()
+                      : name == "next"   ? hud->nextButton.get()
+                                         : nullptr;
+    return eng::test::isNodeShown(item) ? centerArray(env, item) : nullptr;
+}
+
+JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_photoButton(JNIEnv* env, jclass, jstring which) {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    auto* photo = scene ? dynamic_cast<PrintScreen*>(scene->getChildByTag(PrintScreen::kTag)) : nullptr;
+    const std::string name = text(env, which);
+    eng::Node* button = !photo              ? nullptr
+                        : name == "close" ? photo->getCloseButton()
+                        : name == "save"  ? photo->getSaveButton()
+                        : name == "email" ? photo->getEmailButton()
+                                          : nullptr;
+    return eng::test::isNodeShown(button) ? centerArray(env, button) : nullptr;
+}
+
+JNIEXPORT void JNICALL Java_org_lumora_tests_ModuleProbe_sharePhoto(JNIEnv*, jclass) {
+    PrintScreenManager::getInstance()->sharePrintScreen();
 }
 
 JNIEXPORT jboolean JNICALL Java_org_lumora_tests_ModuleProbe_isShown(JNIEnv* env, jclass, jstring path) {

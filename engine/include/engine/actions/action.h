@@ -28,7 +28,9 @@
 //         MyAction* reverse() const override { return nullptr; }  // or a reversed copy
 //     };
 // update(t) may be called with t outside [0,1] under back easing; clamp
-// where that would be wrong (indices, colours).
+// where that would be wrong (indices, colours). Snap to exact end values only
+// on t == 1 (the action's own time is up), never on t >= 1: an overshooting
+// ease passes 1 long before its end.
 #pragma once
 
 #include <cstdint>

@@ -77,7 +77,13 @@ struct Affine {
         return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d,        a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    // A degenerate transform (a scale of 0) gives the transform that maps
+    // every point to the origin; hit tests ask isInvertible() first.
     Affine inverted() const;
+    bool isInvertible() const {
+        const float det = determinant();
+        return det != 0 && std::isfinite(det);
+    }
     // Axis-aligned bounds of `r` after the transform.
     Rect applyRect(const Rect& r) const;
     constexpr float determinant() const { return a * d - b * c; }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,12 @@ public:
     Affine getNodeToParentTransform() const;
     Affine getNodeToWorldTransform() const;
     Affine getWorldToNodeTransform() const;
+    // A node whose transform cannot be inverted (a scale of 0 on the way)
+    // gives its origin for every point.
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    // For hit tests: the point in this node's space, or nothing when the
+    // transform cannot be inverted; such a node covers no point at all.
+    std::optional<Vec2> tryConvertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     // Relative to the anchor point instead of the bottom-left corner.
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;

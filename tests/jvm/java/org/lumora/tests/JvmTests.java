@@ -1,10 +1,13 @@
 package org.lumora.tests;
 
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.function.BooleanSupplier;
+import java.util.function.Supplier;
 
 import org.lumora.game.ADBannerManager;
 import org.lumora.game.LumoraActivity;
@@ -39,6 +42,7 @@ public final class JvmTests {
     static {
         CASES.put("title_and_room_ads", JvmTests::titleAndRoomAds);
         CASES.put("rewarded_video_from_a_badge", JvmTests::rewardedVideoFromABadge);
+        CASES.put("photo_save_share_and_email", JvmTests::photoSaveShareAndEmail);
         CASES.put("entry_points_from_java_threads", JvmTests::entryPointsFromJavaThreads);
         CASES.put("frames_on_a_native_thread", JvmTests::framesOnANativeThread);
         CASES.put("host_method_that_throws", JvmTests::hostMethodThatThrows);
@@ -121,6 +125,51 @@ public final class JvmTests {
         t.expectCalls("a badged tool tapped", "showCBRewardJNI");
         check(ModuleProbe.rewardBadges() == badges - 1,
                 "with 3 videos ready only the tapped badge goes: " + ModuleProbe.rewardBadges() + " of " + badges);
+    }
+
+    // The photo: opening hides the banner; the first press asks for the path
+    // and the picture is written there before the host is asked to save;
+    // share and e-mail reuse the file; closing brings the ads back.
+    static void photoSaveShareAndEmail(JvmTests t) throws Exception {
+        Path folder = Files.createTempDirectory("lumora-photo");
+        Path picture = folder.resolve("photo.png");
+        HostCalls.setPicturePath(picture.toString());
+        try {
+            t.enterRooms();
+            t.switchTo(15);
+            t.waitFor("the family tree answers", ModuleProbe::roomAnswers, 10);
+            t.game.advance(2.5);  // its interstitial
+            HostCalls.clear();
+
+            t.tapWhenShown("the HUD's toggle", () -> ModuleProbe.hudItem("toggle"));
+            t.tapWhenShown("the HUD's photo item", () -> ModuleProbe.hudItem("photo"));
+            t.game.advance(0.6);
+            t.expectCalls("the photo opens", "hideAdmobJNI");
+
+            t.tapWhenShown("the save button", () -> ModuleProbe.photoButton("save"));
+            t.game.advance(0.5);
+            t.expectCalls("save", "getSDPictures", "savePrintScreen");
+            byte[] png = Files.readAllBytes(picture);
+            check(png.length > 8 && (png[0] & 0xff) == 0x89 && png[1] == 'P' && png[2] == 'N' && png[3] == 'G',
+                    "the picture at the host's path is not a PNG");
+            Files.delete(picture);
+
+            ModuleProbe.sharePhoto();
+            t.game.advance(0.5);
+            t.tapWhenShown("the e-mail button", () -> ModuleProbe.photoButton("email"));
+            t.game.advance(0.5);
+            t.expectCalls("share, then e-mail", "sharePrintScreen", "sendEmailPrintScreen");
+            check(!Files.exists(picture), "the file was written again for share or e-mail");
+
+            t.tapWhenShown("the close button", () -> ModuleProbe.photoButton("close"));
+            t.game.advance(0.5);
+            t.expectCalls("the photo closes", "showAdmobJNI", "showChartBoostJNI");
+            // The close button sits over the HUD's next arrow: the tap closed the photo only.
+            check(ModuleProbe.house() == 15, "the close tap went through to the room: house " + ModuleProbe.house());
+        } finally {
+            Files.deleteIfExists(picture);
+            Files.deleteIfExists(folder);
+        }
     }
 
     // The three entry points called from Java threads while the main thread
@@ -249,6 +298,16 @@ public final class JvmTests {
         game.step(1);
     }
 
+    // Waits for a button to show and settle (HUD items fly out), then taps it.
+    private void tapWhenShown(String what, Supplier<float[]> button) {
+        waitFor(what, () -> button.get() != null, 3);
+        game.advance(0.5);
+        float[] at = button.get();
+        check(at != null, what + " went away");
+        game.tap(at[0], at[1]);
+        game.step(1);
+    }
+
     // Swipes the makeup table's tool strip until the tool is on screen.
     private void bringToolOnScreen(String tool) {
         for (int i = 0; i < 12; ++i) {
@@ -272,14 +331,16 @@ public final class JvmTests {
     }
 
     // The calls since the last clear are exactly `methods`, each LumoraActivity's
-    // "()V" method of that name, on the main thread; then clears.
+    // method of that name with the contract's signature, on the main thread;
+    // then clears.
     private void expectCalls(String when, String... methods) {
         List<HostCalls.Call> calls = HostCalls.calls();
         List<String> names = new ArrayList<>();
         for (HostCalls.Call c : calls) names.add(c.method());
         check(names.equals(List.of(methods)), when + ": expected " + List.of(methods) + ", got " + calls);
         for (HostCalls.Call c : calls) {
-            check(c.className().equals(ACTIVITY) && c.signature().equals("()V"), when + ": " + c);
+            String signature = c.method().equals("getSDPictures") ? "()Ljava/lang/String;" : "()V";
+            check(c.className().equals(ACTIVITY) && c.signature().equals(signature), when + ": " + c);
             check(c.thread().equals("main"), when + ": off the main thread: " + c);
         }
         HostCalls.clear();

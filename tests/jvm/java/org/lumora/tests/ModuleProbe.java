@@ -13,8 +13,12 @@ final class ModuleProbe {
     static native float[] center(String path);
     /** The title's play button's centre once it has popped in, else null. */
     static native float[] playButton();
-    /** The HUD's next arrow's centre while it is shown, else null. */
-    static native float[] nextArrow();
+    /** The centre of the HUD's "toggle", "photo" or "next" while it is shown, else null. */
+    static native float[] hudItem(String which);
+    /** The centre of the photo overlay's "close", "save" or "email" button while shown, else null. */
+    static native float[] photoButton(String which);
+    /** Asks for the photo to be shared (the share mode has no button). */
+    static native void sharePhoto();
     /** Visible with all its ancestors, and on stage. */
     static native boolean isShown(String path);
     /** The node's y position in its parent, NaN when there is no such node. */
