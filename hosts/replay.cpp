@@ -23,6 +23,18 @@ namespace {
 const std::map<std::string, size_t> kArity = {{"size", 2},   {"frames", 1}, {"until", 3}, {"tap", 2}, {"press", 1},
                                               {"back", 0},   {"expect", 2}, {"shot", 1}};
 
+// Pictures go beside the shots (photo-1.png, ...), where the test finds
+// them to compare with what the page downloaded.
+class ReplayDevices : public PhoneDevices {
+public:
+    explicit ReplayDevices(std::string dir) : dir_(std::move(dir)) {}
+    std::string newPicturePath() override { return dir_ + "/photo-" + std::to_string(++count_) + ".png"; }
+
+private:
+    std::string dir_;
+    int count_ = 0;
+};
+
 bool toInt(const std::string& s, int& out) {
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
@@ -82,7 +94,8 @@ int runReplay(const std::string& scriptPath, const std::string& shotsDir) {
     std::filesystem::create_directories(shotsDir, ec);
 
     eng::HeadlessHost headless(eng::HeadlessConfig{eng::Size(float(w), float(h))});
-    PhoneStandIn phone([] {}, nullptr);
+    ReplayDevices devices(std::filesystem::absolute(shotsDir, ec).string());
+    PhoneStandIn phone([] {}, &devices);
     ScopedHost installed(&phone);
     std::unique_ptr<GameApplication> app(GameApplication::createFromHost());
     app->applicationDidFinishLaunching();

@@ -9,11 +9,12 @@
 //   until KEY VALUE N   frames until the game probe's KEY reads VALUE, at
 //                       most N (game_probe.h); failing to get there fails
 //   tap X Y             a touch down and up at (X, Y) points, y up
-//   press BUTTON        a tap on a button the probe finds ("play", "next",
-//                       "skip"); fails when it is not on screen
+//   press BUTTON        a tap on a button the probe finds (game_probe.h);
+//                       fails when it is not on screen
 //   back                the back key pressed and released
 //   expect KEY VALUE    the probe's KEY reads VALUE now
 //   shot NAME           writes DIR/NAME.png
+// Photos the game saves go to DIR/photo-N.png.
 // The exit code is 0 when every command succeeded.
 #pragma once
 

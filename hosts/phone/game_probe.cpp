@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bridge/PrintScreen.h"
 #include "dialogue/UI_duihua.h"
 #include "framework/ButtonMediator.h"
 #include "engine/render/sprite.h"
@@ -15,15 +16,14 @@
 
 namespace {
 
-// The rounded world centre of a node that is visible all the way up.
-bool tapPoint(eng::Node* node, eng::Vec2& out) {
+// Adds the rounded world centre of a node that is visible all the way up.
+void addButton(GameProbe& p, const char* name, eng::Node* node) {
+    if (!node) return;
     for (eng::Node* n = node; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    if (!node) return false;
+        if (!n->isVisible()) return;
     const eng::Size& s = node->getContentSize();
     eng::Vec2 c = node->convertToWorldSpace({s.width / 2, s.height / 2});
-    out = eng::Vec2(std::round(c.x), std::round(c.y));
-    return true;
+    p.buttons.emplace_back(name, eng::Vec2(std::round(c.x), std::round(c.y)));
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ GameProbe probeGame() {
     if (title) {
         eng::Sprite* button = title->getPlayButton();
         // Tappable once the pop-in has settled.
-        if (button && button->getOpacity() == 255 && button->getScale() >= 1.0f) p.hasPlay = tapPoint(button, p.play);
+        if (button && button->getOpacity() == 255 && button->getScale() >= 1.0f) addButton(p, "play", button);
     }
     if (GameScene* rooms = GameScene::gameScene.get(); rooms && !p.title) {
         p.house = GameScene::_houseIndex;
@@ -48,8 +48,19 @@ GameProbe probeGame() {
         p.dialogue = talk != nullptr;
         auto* router = dynamic_cast<ButtonMediator*>(room);
         p.ready = !p.switching && router && router->isTouchEnabled;
-        if (talk && !talk->isFinished()) p.hasSkip = tapPoint(talk->getSkipButton(), p.skip);
-        if (MenuLayer* menu = rooms->getMenu()) p.hasNext = tapPoint(menu->nextButton.get(), p.next);
+        if (talk && !talk->isFinished()) addButton(p, "skip", talk->getSkipButton());
+        if (MenuLayer* menu = rooms->getMenu()) {
+            addButton(p, "next", menu->nextButton.get());
+            addButton(p, "menu", menu->menuToggle.get());
+            addButton(p, "camera", menu->photoItem.get());
+        }
+    }
+    if (scene) {
+        if (auto* overlay = dynamic_cast<PrintScreen*>(scene->getChildByTag(PrintScreen::kTag))) {
+            p.photo = true;
+            addButton(p, "save", overlay->getSaveButton());
+            addButton(p, "close", overlay->getCloseButton());
+        }
     }
     p.affection = GameData::getInstance()->getYoushanduCount();
     p.coins = GameData::getInstance()->getMoney();
@@ -57,31 +68,33 @@ GameProbe probeGame() {
 }
 
 std::string probeJson(const GameProbe& p) {
-    char text[320];
-    int n = std::snprintf(text, sizeof text,
-                          "{\"title\":%s,\"house\":%d,\"switching\":%s,\"dialogue\":%s,\"ready\":%s,\"affection\":%d,\"coins\":%d",
-                          p.title ? "true" : "false", p.house, p.switching ? "true" : "false",
-                          p.dialogue ? "true" : "false", p.ready ? "true" : "false", p.affection, p.coins);
-    auto point = [&](bool has, const char* name, const eng::Vec2& v) {
-        if (has && n > 0 && n < int(sizeof text))
-            n += std::snprintf(text + n, sizeof text - size_t(n), ",\"%s\":[%d,%d]", name, int(v.x), int(v.y));
-    };
-    point(p.hasPlay, "play", p.play);
-    point(p.hasNext, "next", p.next);
-    point(p.hasSkip, "skip", p.skip);
-    return std::string(text) + "}";
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "{\"title\":%s,\"house\":%d,\"switching\":%s,\"dialogue\":%s,\"ready\":%s,\"affection\":%d,\"coins\":%d",
+                  p.title ? "true" : "false", p.house, p.switching ? "true" : "false", p.dialogue ? "true" : "false",
+                  p.ready ? "true" : "false", p.affection, p.coins);
+    std::string json = text;
+    json += p.photo ? ",\"photo\":true" : ",\"photo\":false";
+    for (const auto& [name, at] : p.buttons)
+        json += ",\"" + name + "\":[" + std::to_string(int(at.x)) + "," + std::to_string(int(at.y)) + "]";
+    return json + "}";
 }
 
 bool probeTapPoint(const GameProbe& p, const std::string& button, eng::Vec2& out) {
-    const bool has = button == "play" ? p.hasPlay : button == "next" ? p.hasNext : button == "skip" ? p.hasSkip : false;
-    if (has) out = button == "play" ? p.play : button == "next" ? p.next : p.skip;
-    return has;
+    for (const auto& [name, at] : p.buttons) {
+        if (name != button) continue;
+        out = at;
+        return true;
+    }
+    return false;
 }
 
 bool probeMatches(const GameProbe& p, const std::string& key, const std::string& value) {
     auto flag = [&value](bool b) { return value == (b ? "true" : "false"); };
     if (key == "title") return flag(p.title);
-    if (key == "play" || key == "next" || key == "skip") {
+    if (key == "photo") return flag(p.photo);
+    for (const char* button : {"play", "next", "skip", "menu", "camera", "save", "close"}) {
+        if (key != button) continue;
         eng::Vec2 unused;
         return flag(probeTapPoint(p, key, unused));
     }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/geometry.h"
 
@@ -16,10 +18,12 @@ struct GameProbe {
     bool ready = false;      // the room answers touches (its intro is over)
     int affection = 0;
     int coins = 0;
-    // Where a player taps (window points, y up, rounded), when on screen:
-    // the title's play button, the HUD's next arrow, the dialogue's skip.
-    bool hasPlay = false, hasNext = false, hasSkip = false;
-    eng::Vec2 play, next, skip;
+    bool photo = false;      // the photo overlay is open
+    // Where a player taps (window points, y up, rounded), by button name,
+    // for the buttons on screen: "play" (the title), "next", "menu" and
+    // "camera" (the HUD and its column), "skip" (a dialogue), "save" and
+    // "close" (the photo overlay).
+    std::vector<std::pair<std::string, eng::Vec2>> buttons;
 };
 
 GameProbe probeGame();
@@ -27,8 +31,7 @@ GameProbe probeGame();
 // buttons are left out)
 std::string probeJson(const GameProbe& probe);
 
-// The point of a button ("play", "next", "skip"); false when it is not on
-// screen.
+// The point of a named button; false when it is not on screen.
 bool probeTapPoint(const GameProbe& probe, const std::string& button, eng::Vec2& out);
 
 // True when the probe's `key` ("title", "house", "switching", "dialogue",

@@ -85,7 +85,7 @@ const advance = (page, n, key, value) => page.evaluate(([n, k, v]) => window.lum
 
 // The probe's `key` reads `value` (buttons: whether they show).
 function matches(s, key, value) {
-  if (key === 'play' || key === 'next' || key === 'skip') return String(key in s) === value;
+  if (['play', 'next', 'skip', 'menu', 'camera', 'save', 'close'].includes(key)) return String(key in s) === value;
   return key in s && String(s[key]) === value;
 }
 
@@ -146,6 +146,8 @@ test('the walk in the page matches the headless host frame for frame', async () 
   const win = { w: Number(walk[0].words[1]), h: Number(walk[0].words[2]) };
   const { context, page, problems } = await open(`size=${win.w}x${win.h}&clock=manual`);
   assert.equal(await page.title(), 'Lumora');
+  const downloads = [];
+  page.on('download', (d) => downloads.push(d));
   const differences = [];
   for (const { line, words: [op, ...args] } of walk.slice(1)) {
     const where = `walk.txt line ${line} (${op} ${args.join(' ')})`;
@@ -174,6 +176,13 @@ test('the walk in the page matches the headless host frame for frame', async () 
       assert.fail(`${where}: unknown command`);
     }
   }
+  // The photo the walk saved came down as a PNG, the same picture the
+  // headless host wrote.
+  assert.equal(downloads.length, 1, 'one photo was downloaded');
+  assert.match(downloads[0].suggestedFilename(), /^lumora_\d{8}_\d{6}_1\.png$/);
+  const photo = decodePng(fs.readFileSync(await downloads[0].path()));
+  const diff = compareFrames('photo-download', photo, decodePng(fs.readFileSync(path.join(referenceDir, 'photo-1.png'))));
+  if (diff) differences.push(diff);
   await context.close();
   assert.deepEqual(differences, []);
   assert.deepEqual(problems, []);
