@@ -8,103 +8,53 @@
 //    whenever a ride ends).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "dialogue/UI_duihua.h"
-#include "engine/core/file_utils.h"
-#include "engine/input/event_dispatcher.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
-#include "engine/scene/scene.h"
-#include "engine/storage/key_value_store.h"
-#include "framework/SpineNode.h"
 #include "neighborhood/UI_pintu.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
 #include "shell/GameScene.h"
 #include "game_bench_support.h"
+#include "room_states.h"
 
 namespace {
 
-using bench::frames;
-using bench::touches;
-using bench::kStep;
-using bench::packDir;
-
-// The room host in `house` on the real pack, with the room's opening
-// dialogue taken away.
-eng::Node* startRoom(int house) {
-    eng::FileUtils::setSearchPaths({packDir()});
-    eng::KeyValueStore::setInstance(std::make_unique<eng::MemoryKeyValueStore>());
-    eng::Director* director = eng::Director::getInstance();
-    director->reset();
-    director->runWithScene(GameScene::createScene(house, false));
-    director->mainLoop(kStep);
-    GameScene* host = GameScene::gameScene.get();
-    eng::Node* room = host ? host->getActivity() : nullptr;
-    if (room) room->removeChildByTag(UI_duihua::kTag);
-    for (int i = 0; i < 30; ++i) director->mainLoop(kStep);
-    return room;
-}
-
-void drawFrame(eng::Renderer& renderer) {
-    bench::stepAndDraw(renderer);
-    benchmark::DoNotOptimize(renderer.getPixel(384, 600));
-}
-
-void BM_StonePuzzleSpinFrame(benchmark::State& state) {
-    auto* puzzle = dynamic_cast<UI_pintu*>(startRoom(9));
-    if (!puzzle || !puzzle->getStone()) {
-        state.SkipWithError("no stone puzzle (no content pack?)");
-        return;
+// Runs frames of `room` until the benchmark stops; false when it never started.
+bool runFrames(benchmark::State& state, bench::BusyRoom& room) {
+    if (!room.ok()) {
+        state.SkipWithError(room.error.c_str());
+        return false;
     }
-    for (int k = 1; k <= UI_pintu::kPieceCount; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "shitou%d_wanju_lin3", k);
-        if (eng::Node* part = puzzle->getStone()->getChildByName(name)) part->setVisible(true);
-        std::snprintf(name, sizeof name, "_shitou%d_wanju_lin3", k);
-        if (eng::Node* part = puzzle->getStone()->getChildByName(name)) part->setVisible(true);
-    }
-    puzzle->rotationStart();
-    const eng::Vec2 centre(384, 600);
-    float angle = 0;
-    auto finger = [&] { return centre + eng::Vec2(std::cos(angle), std::sin(angle)) * 150.0f; };
-    touches().dispatchTouchBegan(0, finger());
     eng::Renderer renderer(768, 1024);
     renderer.setThreadCount(1);
     for (auto _ : state) {
-        angle -= 0.08f;
-        touches().dispatchTouchMoved(0, finger());
-        drawFrame(renderer);
+        room.eachFrame();
+        bench::stepAndDraw(renderer);
+        benchmark::DoNotOptimize(renderer.getPixel(384, 600));
     }
-    touches().dispatchTouchEnded(0, finger());
-    state.counters["stone_degrees"] = puzzle->getStone()->getRotation();
+    room.finish();
+    return true;
+}
+
+void BM_StonePuzzleSpinFrame(benchmark::State& state) {
+    bench::BusyRoom room = bench::stoneSpinning();
+    if (!runFrames(state, room)) return;
+    if (auto* puzzle = dynamic_cast<UI_pintu*>(GameScene::gameScene->getActivity()); puzzle && puzzle->getStone())
+        state.counters["stone_degrees"] = puzzle->getStone()->getRotation();
     eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_StonePuzzleSpinFrame)->Unit(benchmark::kMillisecond);
 
 void BM_SeesawRideFrame(benchmark::State& state) {
-    auto* seesaw = dynamic_cast<UI_qiaoqiaoban*>(startRoom(17));
-    if (!seesaw || !seesaw->getSeesaw()) {
-        state.SkipWithError("no seesaw (no content pack?)");
-        return;
-    }
-    const eng::Vec2 plank = seesaw->getSeesaw()->convertToWorldSpace({250, -282});
-    eng::Renderer renderer(768, 1024);
-    renderer.setThreadCount(1);
+    bench::BusyRoom room = bench::seesawRiding();
     int64_t rides = 0;
-    for (auto _ : state) {
-        if (!seesaw->isRiding()) {
-            touches().dispatchTouchBegan(0, plank);
-            touches().dispatchTouchMoved(0, plank - eng::Vec2(120, 0));
-            touches().dispatchTouchEnded(0, plank - eng::Vec2(120, 0));
-            rides += seesaw->isRiding() ? 1 : 0;
-        }
-        drawFrame(renderer);
-    }
+    auto* seesaw = dynamic_cast<UI_qiaoqiaoban*>(GameScene::gameScene.get() ? GameScene::gameScene->getActivity() : nullptr);
+    const auto push = room.eachFrame;
+    room.eachFrame = [&] {
+        const bool wasRiding = seesaw && seesaw->isRiding();
+        push();
+        rides += seesaw && !wasRiding && seesaw->isRiding() ? 1 : 0;
+    };
+    if (!runFrames(state, room)) return;
     state.counters["rides"] = static_cast<double>(rides);
     eng::Director::getInstance()->reset();
 }

@@ -21,8 +21,8 @@
 #include "neighborhood/UI_jiapu.h"
 #include "shell/GameScene.h"
 #include "shell/UpdateLayer.h"
-#include "bench_scenes.h"
 #include "game_bench_support.h"
+#include "room_states.h"
 
 namespace {
 
@@ -30,7 +30,16 @@ using bench::frames;
 using bench::kStep;
 using bench::packDir;
 
-bool startRooms(int house) { return bench::startRooms(house, packDir()); }
+// The room host in `house` on the real pack, built and settled.
+bool startRooms(int house) {
+    eng::FileUtils::setSearchPaths({packDir()});
+    eng::KeyValueStore::setInstance(std::make_unique<eng::MemoryKeyValueStore>());
+    eng::Director* director = eng::Director::getInstance();
+    director->reset();
+    director->runWithScene(GameScene::createScene(house, false));
+    for (int i = 0; i < 120; ++i) director->mainLoop(kStep);
+    return GameScene::gameScene.get() && GameScene::gameScene->getActivity();
+}
 
 void stepUntilBuilt(int house) {
     eng::Director* director = eng::Director::getInstance();
@@ -62,19 +71,18 @@ void BM_HouseSwitch(benchmark::State& state) {
 BENCHMARK(BM_HouseSwitch)->Unit(benchmark::kMillisecond);
 
 void BM_FamilyTreeFrame(benchmark::State& state) {
-    std::string error;
-    if (!bench::startFamilyTreeWindow(packDir(), error)) {
-        state.SkipWithError(error.c_str());
+    bench::BusyRoom room = bench::familyTreeWindowOpen();
+    if (!room.ok()) {
+        state.SkipWithError(room.error.c_str());
         return;
     }
-    eng::Director* director = eng::Director::getInstance();
     eng::Renderer renderer(768, 1024);
     renderer.setThreadCount(1);
     for (auto _ : state) {
         bench::stepAndDraw(renderer);
         benchmark::DoNotOptimize(renderer.getPixel(384, 512));
     }
-    director->reset();
+    eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_FamilyTreeFrame)->Unit(benchmark::kMillisecond);
 

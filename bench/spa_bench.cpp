@@ -7,47 +7,28 @@
 //    room with the water.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "engine/core/file_utils.h"
-#include "engine/input/event_dispatcher.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
-#include "engine/scene/scene.h"
-#include "engine/storage/key_value_store.h"
-#include "makeover/MaskMediator.h"
 #include "painting/DrawImageManager.h"
-#include "shell/GameScene.h"
-#include "state/GameData.h"
-#include "bench_scenes.h"
 #include "game_bench_support.h"
+#include "room_states.h"
 
 namespace {
 
-using bench::frames;
-using bench::touches;
-using bench::kStep;
-using bench::packDir;
-
-// Lifts the shower head over a masked face; the finger stays down.
 void BM_SpaShowerFrame(benchmark::State& state) {
-    std::string error;
-    if (!bench::startSpaShower(packDir(), error)) {
-        state.SkipWithError(error.c_str());
+    bench::BusyRoom room = bench::spaShowering();
+    if (!room.ok()) {
+        state.SkipWithError(room.error.c_str());
         return;
     }
     eng::Renderer renderer(768, 1024);
     renderer.setThreadCount(1);
-    float t = 0;
     for (auto _ : state) {
-        bench::moveShower(t);
+        room.eachFrame();
         bench::stepAndDraw(renderer);
         benchmark::DoNotOptimize(renderer.getPixel(384, 600));
     }
-    touches().dispatchTouchEnded(0, {420, 560});
+    room.finish();
     state.counters["queued_stamps"] = static_cast<double>(DrawImageManager::getInstance()->getPendingRects().size());
     eng::Director::getInstance()->reset();
 }

@@ -1,5 +1,6 @@
 #include "tour.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -9,10 +10,14 @@
 #include <vector>
 
 #include "bridge/HostBridge.h"
+#include "bridge/NativeEntryPoints.h"
 #include "bridge/PrintScreen.h"
 #include "bridge/RecordingHost.h"
 #include "dialogue/UI_duihua.h"
+#include "dressup/DressUpMediator.h"
 #include "dressup/DressUpMediator2.h"
+#include "dressup/GameListIconMediator.h"
+#include "dressup/ListMediator.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/core/asset_misses.h"
@@ -25,6 +30,8 @@
 #include "framework/ButtonMediator.h"
 #include "framework/SpineNode.h"
 #include "headless/headless_host.h"
+#include "makeover/MakeUpMediator.h"
+#include "painting/DrawImageManager.h"
 #include "neighborhood/StandInRoom.h"
 #include "neighborhood/StandInStreet.h"
 #include "neighborhood/UI_jiapu.h"
@@ -68,14 +75,7 @@ public:
 private:
     // ---- time and input ----------------------------------------------------------
     void wait(double seconds) { headless_.advance(seconds); }
-    bool waitFor(const std::function<bool()>& done, double timeout) {
-        const double end = headless_.getTime() + timeout;
-        while (!done()) {
-            if (headless_.getTime() >= end) return false;
-            headless_.stepFrame();
-        }
-        return true;
-    }
+    bool waitFor(const std::function<bool()>& done, double timeout) { return headless_.stepUntil(done, timeout); }
     void tap(const eng::Vec2& p) {
         headless_.touchBegan(0, p);
         headless_.stepFrame();
@@ -328,6 +328,41 @@ private:
         return scene ? scene->getChildByTag(PrintScreen::kTag) : nullptr;
     }
 
+    // ---- the makeup table and the wardrobe ----------------------------------------------
+    void drag(const eng::Vec2& from, const eng::Vec2& to, int steps = 10) {
+        headless_.touchBegan(0, from);
+        headless_.stepFrame();
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            headless_.touchMoved(0, from + (to - from) * t);
+            headless_.stepFrame();
+        }
+        headless_.touchEnded(0, to);
+        headless_.stepFrame();
+    }
+    static eng::Node* tableTool(MakeUpMediator* table, int page, const std::string& name) {
+        eng::Node* pages = table->pageNode.get();
+        eng::Node* p = pages ? pages->getChildByName("page" + std::to_string(page)) : nullptr;
+        return p ? p->getChildByName(name) : nullptr;
+    }
+    // Swipes on the bare table, below every tool, until `page` shows.
+    void showPage(MakeUpMediator* table, int page) {
+        for (int i = 0; i < 12 && table->getCurrentPage() != page; ++i) {
+            if (table->getCurrentPage() < page)
+                drag({700, 15}, {250, 15});
+            else
+                drag({70, 15}, {520, 15});
+            wait(0.6);
+        }
+    }
+    void paint(MakeUpMediator* table, int page, const char* tool, const char* layer,
+               const std::vector<eng::Vec2>& spots);
+    void chooseFromRack(MakeUpMediator* table, const char* box, int type, int item, bool badged);
+    // Taps item `num` of a list, dragging the list up first until it shows.
+    bool tapListItem(ListMediator* list, int num);
+    void makeupTable();
+    void wardrobe();
+
     void titleAndPlay();
     void homeIntro();
     void familyTree();
@@ -422,10 +457,10 @@ void Tour::homeChain() {
     if (!ready(4)) return;
     leaveByDialogue(4, 3, 3, 8.0);
     if (!inHouse(3) || !ready(3)) return;
-    shot(3);
+    makeupTable();
     leaveByDialogue(3, 4, 5, 20.5);
     if (!inHouse(5) || !ready(5)) return;
-    shot(5);
+    wardrobe();
     leaveByDialogue(5, 5, 8, 20.0);
     if (!inHouse(8) || !ready(8)) return;
     serveShop();
@@ -492,6 +527,136 @@ void Tour::takePhoto(int house) {
     }
     pressBack();
     check(!photoOverlay() && inHouse(house) && !rooms()->isSwitching, "the back key closes only the photo overlay");
+}
+
+// Lifts `tool` and sweeps its tip over each spot of the face layer.
+void Tour::paint(MakeUpMediator* table, int page, const char* tool, const char* layer,
+                 const std::vector<eng::Vec2>& spots) {
+    showPage(table, page);
+    eng::Node* t = tableTool(table, page, tool);
+    eng::Node* face = table->faceNode.get();
+    auto* l = face ? dynamic_cast<eng::Sprite*>(face->getChildByName(layer)) : nullptr;
+    if (!check(t && l, std::string("page ") + std::to_string(page) + " has " + tool + " and the face " + layer)) return;
+    const eng::Vec2 at = centre(t);
+    headless_.touchBegan(0, at);
+    headless_.stepFrame();
+    headless_.touchMoved(0, at + eng::Vec2(0, 30));
+    wait(0.1);  // the pick-up ghost lands in the finger
+    if (!check(table->getDropTargetNode() == t, std::string("a finger lifts ") + tool)) {
+        headless_.touchEnded(0, at);
+        return;
+    }
+    DrawImageManager* painter = DrawImageManager::getInstance();
+    eng::Vec2 last = at;
+    for (const eng::Vec2& spot : spots) {
+        const eng::Vec2 target = l->convertToWorldSpace(spot);
+        // The tip's offset from the finger, as the tool is held now.
+        const eng::Vec2 probe = target - eng::Vec2(0, 200);
+        headless_.touchMoved(0, probe);
+        headless_.stepFrame();
+        const eng::Vec2 offset = l->convertToWorldSpace(painter->getLastPoint()) - probe;
+        for (int i = 0; i <= 16; ++i) {
+            last = target - offset + eng::Vec2(-40 + 5.0f * static_cast<float>(i), 0);
+            headless_.touchMoved(0, last);
+            headless_.stepFrame();
+        }
+    }
+    headless_.touchEnded(0, last);
+    wait(0.8);
+}
+
+bool Tour::tapListItem(ListMediator* list, int num) {
+    if (!list || num < 0 || static_cast<size_t>(num) >= list->icons.size()) return false;
+    auto* icon = dynamic_cast<GameListIconMediator*>(list->icons[static_cast<size_t>(num)].get());
+    eng::Sprite* image = icon ? icon->getItemImage() : nullptr;
+    if (!image) return false;
+    const eng::Vec2 origin = list->convertToWorldSpace({0, 0});
+    const eng::Size size = list->getContentSize();
+    // Scrolls the way a finger does until the item is well inside the view.
+    for (int i = 0; i < 10; ++i) {
+        // An item without a cell in use lies below the view (cells are made
+        // as they scroll in; one that scrolled out keeps the icon, detached).
+        const float y = list->tableView->cellAtIndex(num) ? centre(image).y - origin.y : -1.0f;
+        if (y > 60 && y < size.height - 60) break;
+        const float dy = y <= 60 ? 180.0f : -180.0f;
+        const eng::Vec2 from = origin + eng::Vec2(size.width / 2, size.height / 2 - dy / 2);
+        drag(from, from + eng::Vec2(0, dy), 12);
+        wait(0.8);
+    }
+    tapNode(image);
+    return true;
+}
+
+// Opens the rack from its box on the first page and taps `item`; a badged
+// item unlocks on the first tap and is worn on the second.
+void Tour::chooseFromRack(MakeUpMediator* table, const char* box, int type, int item, bool badged) {
+    tapNode(tableTool(table, 0, box));
+    wait(0.8);
+    ListMediator* list = RackList::listIn(table->listArea.get());
+    const std::string what = std::string(box) + " item " + std::to_string(item);
+    if (!check(list && DropMediator::_curListType == static_cast<unsigned>(type), std::string(box) + " opens its list")) return;
+    if (badged) {
+        auto* icon = dynamic_cast<GameListIconMediator*>(list->icons[static_cast<size_t>(item)].get());
+        check(icon && icon->getChildByTag(GameListIconMediator::kBadgeTag), what + " carries a reward badge");
+        host_.clear();
+        tapListItem(list, item);
+        wait(0.2);
+        const std::vector<std::string> calls = host_.methodNames();
+        check(std::find(calls.begin(), calls.end(), "showCBRewardJNI") != calls.end() &&
+                  !icon->getChildByTag(GameListIconMediator::kBadgeTag),
+              "a tap on its badge unlocks it and asks for the video");
+    }
+    tapListItem(list, item);
+    wait(0.3);
+}
+
+void Tour::makeupTable() {
+    auto* table = dynamic_cast<MakeUpMediator*>(activity());
+    if (!check(table != nullptr, "the makeup table is on stage")) return;
+    wait(4.0);  // the tool strip has scrolled in
+    paint(table, 7, "blush_brush2", "blush_kongbai", {{68, 50}, {232, 50}});
+    paint(table, 9, "lipstick3", "mouth_kongbai", {{50, 36}, {90, 36}});
+    showPage(table, 0);
+    // The host has two rewarded videos ready: the locked items get badges.
+    Java_org_lumora_game_LumoraActivity_cacheRewardDone(nullptr, nullptr, 1, 2);
+    wait(0.1);
+    GameData* data = GameData::getInstance();
+    chooseFromRack(table, "eyebox_makeup", 0, 6, false);
+    chooseFromRack(table, "hairbox_makeup", 2, 2, true);
+    check(data->hairADVector[2] && data->getHairIndex() == 2, "hair style 2 is unlocked and worn");
+    chooseFromRack(table, "earringbox_makeup", 3, 2, false);
+    chooseFromRack(table, "necklacebox_makeup", 4, 6, true);
+    check(data->getearringIndex() == 2 && data->getNecklaceIndex() == 6, "earrings 2 and necklace 6 are worn");
+    tap({384, 700});  // on the face: the rack slides out
+    wait(1.0);
+    check(!table->panelShown, "a tap beside the rack closes it");
+    shot(3);
+}
+
+void Tour::wardrobe() {
+    auto* room = dynamic_cast<DressUpMediator*>(activity());
+    if (!check(room != nullptr, "the wardrobe is on stage")) return;
+    wait(3.0);  // the buttons have flown in, Zidov has walked in
+    check(room->getFace() != nullptr, "Zidov wears the face painted at the makeup table");
+    GameData* data = GameData::getInstance();
+    eng::Node* bar = room->getBar();
+    auto pick = [&](int category, int item) {
+        eng::Node* button = bar ? bar->getChildByName("button" + std::to_string(category + 1) + "_dressup") : nullptr;
+        tapNode(button);
+        wait(0.8);
+        ListMediator* list = RackList::listIn(room->listArea.get());
+        check(list && DropMediator::_curListType == static_cast<unsigned>(category),
+              "wardrobe button " + std::to_string(category + 1) + " opens its list");
+        tapListItem(list, item);
+        wait(1.5);  // the pose and the grey flash
+    };
+    pick(DressUpMediator::kDresses, 6);
+    pick(DressUpMediator::kShoes, 4);
+    check(data->getDressIndex() == 6 && data->getShoseIndex() == 4, "dress 6 and shoes 4 are worn");
+    tap({300, 60});  // the floor: the rack slides out
+    wait(0.8);
+    check(!room->rackIn, "a tap on the floor closes the rack");
+    shot(5);
 }
 
 void Tour::neighbourRoom(const NeighbourStop& stop) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one tree. Usage: build.sh [release|asan|tsan|clang] [target...]
+# Configures and builds one tree. Usage: build.sh [release|asan|tsan|clang|fuzz] [target...]
 # With targets named, only those are built (the tsan tree builds just what the
 # thread tests need).
 set -euo pipefail
@@ -15,7 +15,10 @@ case "$kind" in
   # desktop host: this tree keeps both building under -Werror.
   clang)   dir=build-clang; export CC=clang CXX=clang++
            flags=(-DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_DESKTOP=OFF) ;;
-  *) echo "build.sh: unknown build kind '$kind' (release, asan, tsan or clang)" >&2; exit 2 ;;
+  # libFuzzer targets (scripts/fuzz.sh): clang with ASan and UBSan.
+  fuzz)    dir=build-fuzz; export CC=clang CXX=clang++
+           flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON -DLUMORA_BUILD_BENCH=OFF -DLUMORA_BUILD_DESKTOP=OFF) ;;
+  *) echo "build.sh: unknown build kind '$kind' (release, asan, tsan, clang or fuzz)" >&2; exit 2 ;;
 esac
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null

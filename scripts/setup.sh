@@ -11,6 +11,7 @@ PACKAGES=(
   libpixman-1-dev
   fonts-dejavu-core espeak-ng
   xvfb xauth
+  clang libclang-rt-14-dev llvm-14
   openjdk-17-jdk-headless
   emscripten chromium
 )

@@ -17,5 +17,16 @@ done
 scripts/build.sh tsan thread_tests lumora_content
 echo "== tests (tsan)"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
+# Fuzzers: every parser of outside input, 30 s each (scripts/fuzz.sh).
+echo "== fuzz"
+scripts/fuzz.sh 30
+# The monkey: 10,000 random events in the sanitizer tree; the soak: 1,000
+# house switches without memory growth (docs/reliability.md).
+echo "== monkey (asan)"
+build-asan/tools/lumora-monkey --seed 1 --events 10000 >build-asan/monkey.log 2>&1 ||
+  { tail -40 build-asan/monkey.log; exit 1; }
+tail -1 build-asan/monkey.log
+echo "== soak"
+build/tools/lumora-monkey --soak 1000
 echo "== browser tests"
 scripts/web.sh --test

@@ -5,7 +5,9 @@
 // arguments (boolean as one byte, int as 32 bits).
 //
 // Any thread may call them. The banner and reward calls post their work to
-// the main thread; the microphone level is one atomic store.
+// the main thread, coalesced (CoalescedPost.h: a flood of calls queues one
+// post, which applies the latest reward state); the microphone level is one
+// atomic store.
 #pragma once
 
 #include <atomic>

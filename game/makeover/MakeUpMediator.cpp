@@ -139,6 +139,40 @@ constexpr RewardTool kRewardTools[] = {
     {"page9", "lipstick10"},
 };
 
+// The rack's lists by type (type 1 has none): bare icons; a list of more
+// than five slides from its end to its start, a shorter one stays put.
+const std::vector<int> kEyeRewardItems = {4, 9};
+const std::vector<int> kHairRewardItems = {2, 5};
+const std::vector<int> kJewelRewardItems = {3, 6, 9};
+RackItems listOf(int count, const char* icon, int offset, const std::vector<int>& locked,
+                 std::vector<bool> GameData::*flags) {
+    RackItems items;
+    items.count = count;
+    items.iconFormat = icon;
+    items.iconOffset = offset;
+    if (offset == 0) items.noneIcon = "x.png";  // item 0: none of them
+    items.locked = locked;
+    items.unlockFlags = flags;
+    return items;
+}
+const RackItems kEyeList = listOf(10, "eye_box%d.png", 1, kEyeRewardItems, &GameData::eyeShadowADVector);
+const RackItems kHairList = listOf(6, "_hair%d.png", 1, kHairRewardItems, &GameData::hairADVector);
+const RackItems kEarringList = listOf(11, "_earring%d.png", 0, kJewelRewardItems, &GameData::earringADVector);
+const RackItems kNecklaceList = listOf(11, "_necklace%d.png", 0, kJewelRewardItems, &GameData::necklaceADVector);
+const RackListStyle kListStyle = [] {
+    RackListStyle style;
+    style.slideAbove = 5;
+    style.slideFromHeight = false;
+    style.rewardBadges = true;
+    return style;
+}();
+
+constexpr const char* kItemSound = "liftbutton.mp3";
+constexpr const char* kHairSkinFormat = "huanfa%d";  // hair style n: n + 2
+constexpr float kHairGrey = 166.0f / 255.0f;
+constexpr float kHairFadeStep = 4.0f / 255.0f;
+constexpr const char* kNoJewel = "touming.png";
+
 // The drag icon's geometry the tip handlers work from.
 struct Icon {
     eng::Vec2 touch;   // T
@@ -169,14 +203,6 @@ GameBGLayer* background() {
     return host ? host->getBackground() : nullptr;
 }
 
-// The list (tag 100 in the list area) is still sliding: its table view's
-// container runs an action.
-bool isSliding(eng::Node* list) {
-    auto* items = dynamic_cast<ListMediator*>(list);
-    eng::Node* container = items && items->tableView ? items->tableView->getContainer() : nullptr;
-    return container && container->getNumberOfRunningActions() > 0;
-}
-
 }  // namespace
 
 MakeUpMediator* MakeUpMediator::create() {
@@ -196,6 +222,7 @@ void MakeUpMediator::onEnter() {
     makeupInstance = this;
     makeupTable = this;
     ADManager::setRewardHook(ADManager::kMakeupAddRewardIcon, &MakeUpMediator::addRewardIcon);
+    ADManager::setRewardHook(ADManager::kMakeupListRefresh, &MakeUpMediator::listRewardIconRefresh);
     onRun();
     ButtonMediator::onEnter();
 }
@@ -214,13 +241,13 @@ void MakeUpMediator::onExit() {
 
 void MakeUpMediator::onRun() {
     instance = this;
-    eyeRewardItems = {4, 9};
-    hairRewardItems = {2, 5};
-    jewelRewardItems = {3, 6, 9};
+    eyeRewardItems = kEyeRewardItems;
+    hairRewardItems = kHairRewardItems;
+    jewelRewardItems = kJewelRewardItems;
     hairSlotsLower = {"_chushihair_makeup", "_hair_3_makeup"};
     hairSlotsUpper = {"chushihair_makeup", "hair_1_makeup"};
     GameData* data = GameData::getInstance();
-    data->setHairIndex(0);
+    data->clearHairChoice();
     data->setNecklaceIndex(0);
     data->setearringIndex(0);
     bgPanX = 0;
@@ -670,8 +697,8 @@ void MakeUpMediator::initRewardNode() {
     data->rewardLockNodes.clear();
     eng::Node* pages = pageNode.get();
     for (const RewardTool& tool : kRewardTools) {
-        eng::Node* page = pages ? pages->getChildByName(tool.page) : nullptr;
-        data->rewardLockNodes.emplace_back(page ? page->getChildByName(tool.name) : nullptr);
+        eng::Node* page = GameReaderManager::findRoomNode(pages, tool.page, kRoom);
+        data->rewardLockNodes.emplace_back(GameReaderManager::findRoomNode(page, tool.name, kRoom));
     }
 }
 
@@ -689,20 +716,114 @@ void MakeUpMediator::addRewardIcon() {
     ENG_DEBUG("MakeUpMediator", "addRewardIcon 207");
 }
 
+const RackItems* MakeUpMediator::listItems(int type) {
+    switch (type) {
+        case 0: return &kEyeList;
+        case 2: return &kHairList;
+        case 3: return &kEarringList;
+        case 4: return &kNecklaceList;
+        default: return nullptr;
+    }
+}
+
 void MakeUpMediator::initListContent(int type) {
-    GameData* data = GameData::getInstance();
-    data->listIconNodes.clear();
-    data->listRewardSprites.clear();
     eng::Node* area = listArea.get();
-    eng::Node* oldList = area ? area->getChildByTag(kListTag) : nullptr;
-    if (isSliding(oldList)) return;  // not rebuilt while it still slides
+    // Not rebuilt while the list still slides (the registries stay with it).
+    if (RackList::isSliding(area)) return;
+    RackList::clearRegistries();
     GameSoundManager::getInstance()->playEffect("jump.mp3");
     _curListType = static_cast<unsigned>(type);
-    // TODO: build the item list of `type` here (its icons and badges, the
-    // ListMediator with tag 100, the slide from its end to its start); until
-    // then the rack opens empty.
-    if (oldList) oldList->removeFromParent();
+    if (area) {
+        area->removeChildByTag(kListTag);
+        if (const RackItems* items = listItems(type)) {
+            ListMediator* list = RackList::build(*items, kListStyle, area, this);
+            area->addChild(list, 0, kListTag);
+            listSlideStart = static_cast<int>(list->icons.size()) > kListStyle.slideAbove;
+            eng::WeakRef<MakeUpMediator> self(this);
+            RackList::slideIn(
+                this, area, list, kListStyle,
+                [self] {
+                    MakeUpMediator* room = self.get();
+                    if (!room || !room->listSlideStart) return false;
+                    room->listSlideStart = false;
+                    return true;
+                },
+                nullptr);
+        }
+    }
     jiaziMoveIn();
+}
+
+void MakeUpMediator::listRewardIconRefresh() {
+    MakeUpMediator* room = makeupInstance.get();
+    eng::Node* rack = room ? room->sidePanel.get() : nullptr;
+    if (!rack || !rack->isVisible()) return;
+    if (const RackItems* items = listItems(static_cast<int>(_curListType))) RackList::refreshBadges(*items);
+}
+
+// ---- list items --------------------------------------------------------------------
+
+void MakeUpMediator::onListClick(eng::Sprite* image, int position) {
+    const RackItems* items = listItems(static_cast<int>(_curListType));
+    if (!items || position < 0 || position >= items->count) return;
+    if (RackList::takeBadge(image, *items, position)) return;  // unlocked, not put on
+    GameSoundManager::getInstance()->playEffect(kItemSound);
+    GameData* data = GameData::getInstance();
+    switch (_curListType) {
+        case 0:
+            if (eng::Sprite* eyes = GameReaderManager::findRoomSprite(faceNode.get(), "eye_makeup", kRoom)) {
+                eyes->setTexture(formatted("eye%d.png", position + 1));
+                GameOther::changeGRAYNodeToWhite(eyes);
+            }
+            break;
+        case 2:
+            putOnHair(position);
+            break;
+        case 3:
+        case 4: {
+            const bool earrings = _curListType == 3;
+            if (eng::Sprite* jewel = GameReaderManager::findRoomSprite(getPlayerNode(), earrings ? "earring_makeup" : "necklace_makeup", kRoom)) {
+                jewel->setTexture(position == 0 ? std::string(kNoJewel)
+                                                : formatted(earrings ? "earring%d_makeup.png" : "necklace%d_makeup.png", position));
+                GameOther::changeGRAYNodeToWhite(jewel);
+            }
+            if (earrings)
+                data->setearringIndex(position);
+            else
+                data->setNecklaceIndex(position);
+            break;
+        }
+        default:
+            break;
+    }
+    if (image) GameOther::changeGRAYNodeToWhite(image);
+}
+
+std::vector<SkeletonSlot> MakeUpMediator::hairSlots() const {
+    std::vector<SkeletonSlot> slots;
+    for (const std::string& name : hairSlotsLower) slots.push_back({lowerSkeleton.get(), name});
+    for (const std::string& name : hairSlotsUpper) slots.push_back({upperSkeleton.get(), name});
+    return slots;
+}
+
+void MakeUpMediator::putOnHair(int position) {
+    const std::vector<SkeletonSlot> slots = hairSlots();
+    SlotFade::tint(slots, kHairGrey);
+    unscheduleUpdate();
+    GameData::getInstance()->chooseHair(position);
+    const std::string skin = formatted(kHairSkinFormat, position + 2);
+    for (const SkeletonSlot& slot : slots) {
+        SpineNode* s = slot.skeleton.get();
+        if (s && !s->replacementParts(skin, slot.name))
+            eng::reportMissingAsset(eng::AssetKind::Skin, skin + " / " + slot.name, s->getSkeletonName());
+    }
+    scheduleUpdate();
+}
+
+void MakeUpMediator::update(float) {
+    // The fade runs to its end even when another list opens meanwhile: the
+    // hair never stays grey.
+    if (SlotFade::step(hairSlots(), kHairFadeStep)) unscheduleUpdate();
 }
 
 void MakeUpMediator::jiaziMoveIn() {
@@ -760,7 +881,7 @@ bool MakeUpMediator::jiaziMoveOut(eng::Touch* touch) {
 
 bool MakeUpMediator::judgeListMove() {
     eng::Node* area = listArea.get();
-    if (area && isSliding(area->getChildByTag(kListTag))) return true;
+    if (RackList::isSliding(area)) return true;
     eng::Node* rack = sidePanel.get();
     return rack && rack->getNumberOfRunningActions() > 0;
 }

@@ -11,14 +11,16 @@
 // "null.csb" (the holder of the front skeleton) and "cebiankuang.csb" (the
 // rack, "right_center", with the list holder "quyu_dressup").
 //
-// The rack's item lists and their badges are built on top of this class:
-// initListContent opens the rack for a list type and is where the list
-// itself is built; onListClick and the hair fade-in are the list's hooks.
+// The rack's lists (eye looks, hair styles, earrings, necklaces) are built
+// with RackList (game/dressup); a tap on an item dresses her at once and the
+// store keeps the choice, a badged item unlocks instead (rewarded video).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "dressup/RackList.h"
+#include "dressup/SlotFade.h"
 #include "engine/core/ref.h"
 #include "framework/ButtonMediator.h"
 #include "painting/DrawRect.h"
@@ -51,6 +53,10 @@ public:
     void onVirtualDropEnd(eng::Touch* touch) override;
     void onVirtualEnd(eng::Touch* touch, const std::string& name) override;
     void onVirtualPage(bool toRight) override;
+    // A list item was tapped (the list icons call it).
+    void onListClick(eng::Sprite* image, int position) override;
+    // The hair fade-in after a hair choice.
+    void update(float dt) override;
     // False until the intro has ended and again once the exit has begun.
     bool isActivityReady() override { return ready_; }
 
@@ -97,8 +103,14 @@ public:
     // Badges every still-locked tool while a rewarded video is ready; nothing
     // while no makeup table is on stage (the host bridge may call it any time).
     static void addRewardIcon();
-    // Opens the rack for list `type` (0 eyes, 2 hair, 3 earrings, 4 necklaces).
+    // Badges the still-locked items of the list shown; nothing unless a
+    // makeup table shows its rack (the host bridge may call it any time).
+    static void listRewardIconRefresh();
+    // Builds the list `type` (0 eyes, 2 hair, 3 earrings, 4 necklaces; 1 has
+    // no items) and opens the rack. Nothing while the list still slides.
     void initListContent(int type);
+    // The items of list `type`, or null for a type without a list.
+    static const RackItems* listItems(int type);
     void jiaziMoveIn();
     // Closes the rack, or switches its list when `touch` hits another box.
     // True when the rack was open (the touch was used); false when it is
@@ -138,6 +150,9 @@ protected:
     MakeUpMediator() = default;
 
 private:
+    // The four hair slots of the page skeletons.
+    std::vector<SkeletonSlot> hairSlots() const;
+    void putOnHair(int position);
     // The face layer sprite `name` under faceNode, or null.
     eng::Sprite* faceLayer(const std::string& name) const;
     // Feeds a tip (world point) to the stroke on `layer`, if that stroke is

@@ -16,7 +16,7 @@ struct StandInDef {
     int openingScript;  // the dialogue the room opens on entering; -1 none
 };
 constexpr StandInDef kStandIns[] = {
-    {5, "dress", -1}, {6, nullptr, 6}, {10, nullptr, 1}, {11, nullptr, 8},
+    {6, nullptr, 6}, {10, nullptr, 1}, {11, nullptr, 8},
 };
 constexpr const char* kSwingMusic = "rozez_idavezuv1.mp3";
 
@@ -104,9 +104,4 @@ void StandInRoom::enterDressupAndOpenDoorAnimation() {
                                             eng::EaseSineIn::create(eng::MoveTo::create(1.0f, {x, bg->getPositionY()}))));
     }
     openDuihua(4);
-}
-
-void StandInRoom::enterShopAndOpenDuihua() {
-    hookCalls.push_back("enterShopAndOpenDuihua");
-    openDuihua(5);
 }

@@ -1,11 +1,10 @@
 // A minimal activity for the rooms whose own activity is still to come
-// (houses 5, 6, 7, 10 and 11): it shows the room's background and overlay,
+// (houses 6, 10 and 11): it shows the room's background and overlay,
 // plays the dialogues the room opens, answers the HUD and the dialogue
 // continuations that name the room, and lets the player go on with the HUD.
 // Each room's own class replaces its row in the house table.
 //
-//   5 wardrobe       pans to "dress"; next: dialogue 5
-//   6, 7, 10, 11     open their dialogue on entering (6, 7, 1, 8)
+//   6, 10, 11        open their dialogue on entering (6, 1, 8)
 #pragma once
 
 #include <string>
@@ -31,7 +30,6 @@ public:
     void enterMakeupAndOpenDuihua() override;
     void decodePrintScreenFace() override;
     void enterDressupAndOpenDoorAnimation() override;
-    void enterShopAndOpenDuihua() override;
     void funcButtonShow() override { hookCalls.push_back("funcButtonShow"); }
     void funcButtonHide() override { hookCalls.push_back("funcButtonHide"); }
     void qiuqianStart(bool hintFirst) override { hookCalls.push_back("qiuqianStart"); }

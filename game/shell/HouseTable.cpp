@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "dressup/DressUpMediator.h"
 #include "dressup/DressUpMediator2.h"
 #include "makeover/MakeUpMediator.h"
 #include "makeover/MaskMediator.h"
@@ -31,7 +32,7 @@ const HouseDef kHouses[] = {
     {1, "StreetMediator (stand-in)", StandInStreet::createActivity, 0, O::None, "rozez_idavezuvStreet.mp3", true, 1, false, kNone},
     {3, "MakeUpMediator", MakeUpMediator::createActivity, 10, O::PlayerNode, nullptr, true, 2, false, kNone},
     {4, "MaskMediator", MaskMediator::createActivity, 6, O::PlayerNode, nullptr, true, kNone, false, kNone},
-    {5, "DressUpMediator (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, nullptr, false, kNone, false, 2},
+    {5, "DressUpMediator", DressUpMediator::createActivity, 1, O::LayoutNode, nullptr, false, kNone, false, 2},
     {6, "DressUpMediator1 (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},
     {7, "DressUpMediator2", make<DressUpMediator2>, 1, O::LayoutNode, "rozez_idavezuv1.mp3", true, 1, false, kNone},
     {8, "UI_shop", make<UI_shop>, 1, O::LayoutNode, nullptr, true, 2, false, kNone},

@@ -36,6 +36,10 @@ const char* const kDoorBellVoices[] = {
 const float kPopScales[] = {1.1f, 0.9f, 1.06f, 0.94f, 1.02f, 0.98f, 1.0f};
 
 constexpr eng::Vec2 kDesignCentre{384, 512};
+// When the heroine cannot say when her intro ends (her skeleton is missing or
+// damaged, or lacks "kaichang"), the play button comes after this long: a
+// little longer than the intro the pack ships.
+constexpr float kIntroFallbackSeconds = 1.5f;
 constexpr eng::Vec2 kPlayButtonAt{408.5f, 365.5f};
 
 }  // namespace
@@ -109,6 +113,13 @@ void StartScene::initAnimation() {
         if (StartScene* title = self.get()) title->onHeroineComplete();
     });
     heroine_ = heroine;
+    // The button normally comes with the intro's completion; it must come
+    // even when that never fires, or the title would be a dead end.
+    const float introEnds =
+        heroine->hasAnimation("kaichang") ? heroine->getAnimationDuration("kaichang") : kIntroFallbackSeconds;
+    scheduleOnce([self](float) {
+        if (StartScene* title = self.get()) title->buttonShow();
+    }, introEnds, "StartScene.buttonAtTheLatest");
 
     SpineNode* title = SpineNode::createWithFile("kaichang.json", "kaichang.atlas", 1.0f);
     holder->addChild(title);

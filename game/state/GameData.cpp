@@ -52,7 +52,7 @@ void GameData::discardInstance() {
 }
 
 void GameData::initDressupData() {
-    setHairIndex(0);
+    clearHairChoice();
     setNecklaceIndex(0);
     setearringIndex(0);
     setDressIndex(0);

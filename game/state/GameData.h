@@ -110,6 +110,20 @@ public:
     virtual bool getIsMaskDuihua() { return IsMaskDuihua_; }
     virtual void setIsMaskDuihua(bool v) { IsMaskDuihua_ = v; }
 
+    // HairIndex 0 is a real style, yet 0 is also the value before any
+    // choice: this tells the two apart without changing what HairIndex
+    // holds. The hair lists choose through chooseHair; initDressupData and
+    // the makeup table's reset clear it.
+    bool isHairChosen() const { return hairChosen_; }
+    void chooseHair(int index) {
+        setHairIndex(index);
+        hairChosen_ = true;
+    }
+    void clearHairChoice() {
+        setHairIndex(0);
+        hairChosen_ = false;
+    }
+
     // ---- public members ----------------------------------------------------
     std::vector<eng::Ref<eng::RenderTexture>> leftZhijiaRenders;
     std::vector<eng::Ref<eng::RenderTexture>> rightZhijiaRenders;
@@ -161,4 +175,5 @@ private:
     int LaunchTimes_ = 0;
     eng::Vec2 StreetVec2_;
     bool IsMaskDuihua_ = false;
+    bool hairChosen_ = false;
 };

@@ -65,7 +65,7 @@ struct DesktopHost::State {
     SDL_Renderer* sdlRenderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::unique_ptr<Renderer> renderer;
-    std::vector<uint8_t> rgba;  // straight-alpha copy for upload
+    std::vector<uint8_t> rgba;  // straight-alpha copy of the frame, for the frame shot
 
     bool background = false;
     bool minimized = false;
@@ -217,8 +217,9 @@ struct DesktopHost::State {
         renderer->beginFrame();
         renderer->clear(Color4B(0, 0, 0, 255));
         director->drawScene(*renderer);
-        renderer->readPixels(rgba);
-        SDL_UpdateTexture(texture, nullptr, rgba.data(), options.width * 4);
+        // The frame is drawn over opaque black, so its premultiplied pixels
+        // are the colours to show: upload them as they are, no conversion.
+        SDL_UpdateTexture(texture, nullptr, renderer->getPixels(), options.width * 4);
         SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 255);
         SDL_RenderClear(sdlRenderer);
         const Letterbox box = currentBox();
@@ -227,6 +228,7 @@ struct DesktopHost::State {
     }
 
     void writeShots() {
+        if (!options.frameShot.empty()) renderer->readPixels(rgba);
         if (!options.frameShot.empty() && !rgba.empty()) {
             if (!writePng(options.frameShot, rgba.data(), options.width, options.height))
                 std::fprintf(stderr, "desktop: cannot write the frame shot \"%s\"\n", options.frameShot.c_str());

@@ -67,6 +67,15 @@ void HeadlessHost::advanceFrames(int frames) {
     for (int i = 0; i < frames; ++i) stepFrame();
 }
 
+bool HeadlessHost::stepUntil(const std::function<bool()>& done, double timeout) {
+    const double end = getTime() + timeout;
+    while (!done()) {
+        if (getTime() >= end) return false;
+        stepFrame();
+    }
+    return true;
+}
+
 void HeadlessHost::touchBegan(int id, const Vec2& p) { dispatcher().dispatchTouchBegan(id, p); }
 void HeadlessHost::touchMoved(int id, const Vec2& p) { dispatcher().dispatchTouchMoved(id, p); }
 void HeadlessHost::touchEnded(int id, const Vec2& p) { dispatcher().dispatchTouchEnded(id, p); }

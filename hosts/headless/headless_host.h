@@ -62,6 +62,9 @@ public:
     // advance(4.0) always runs 240).
     void advance(double seconds);
     void advanceFrames(int frames);
+    // Steps frames until `done` holds (checked before each frame) or
+    // `timeout` virtual seconds have passed; true when done.
+    bool stepUntil(const std::function<bool()>& done, double timeout);
 
     double getTime() const { return static_cast<double>(frames_) * config_.step; }
     uint64_t getFrameCount() const { return frames_; }

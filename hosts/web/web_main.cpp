@@ -10,13 +10,14 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench_scenes.h"
+#include "room_states.h"
 #include "bridge/HostBridge.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/file_utils.h"
@@ -249,11 +250,13 @@ EMSCRIPTEN_KEEPALIVE double web_bench(const char* name, int frames) {
     Page& p = *page();
     p.ended = true;  // the scene replaces the game
     const std::string which = name ? name : "";
-    std::string error;
-    float phase = 0;
-    const bool spa = which == "spa";
-    if (spa ? !bench::startSpaShower(kPackFolder, error) : which == "familytree" ? !bench::startFamilyTreeWindow(kPackFolder, error) : true) {
-        ENG_WARN("web", "benchmark \"%s\": %s", which.c_str(), error.empty() ? "unknown scene" : error.c_str());
+    ::setenv("LUMORA_CONTENT", kPackFolder, 1);  // where the scenes find the pack
+    bench::BusyRoom room;
+    if (which == "spa") room = bench::spaShowering();
+    else if (which == "familytree") room = bench::familyTreeWindowOpen();
+    else room.error = "unknown scene";
+    if (!room.ok()) {
+        ENG_WARN("web", "benchmark \"%s\": %s", which.c_str(), room.error.c_str());
         return -1;
     }
     eng::Renderer renderer(static_cast<int>(p.win.width), static_cast<int>(p.win.height));
@@ -261,8 +264,8 @@ EMSCRIPTEN_KEEPALIVE double web_bench(const char* name, int frames) {
     std::vector<double> parts[4];
     for (int i = 0; i < frames; ++i) {
         const double start = emscripten_get_now();
-        if (spa) bench::moveShower(phase);
-        eng::Director::getInstance()->mainLoop(bench::kStep);
+        room.eachFrame();
+        eng::Director::getInstance()->mainLoop(static_cast<float>(kManualStep));
         const double updated = emscripten_get_now();
         renderer.beginFrame();
         renderer.clear(eng::Color4B(0, 0, 0, 255));
@@ -277,6 +280,7 @@ EMSCRIPTEN_KEEPALIVE double web_bench(const char* name, int frames) {
         parts[2].push_back(drawn - updated);
         parts[3].push_back(shown - drawn);
     }
+    room.finish();
     if (parts[0].empty()) return -1;
     double median[4];
     for (int k = 0; k < 4; ++k) {

@@ -28,6 +28,15 @@ public:
     // Puts back the folders install() replaced.
     void restore() { FileUtils::setSearchPaths(saved_); }
 
+    // Every miss recorded so far, one a line ("Node 'x' in y.csb"), for a
+    // failing assertion to print.
+    static std::string describeMisses() {
+        std::string s;
+        for (const MissingAsset& m : missingAssets())
+            s += std::string(assetKindName(m.kind)) + " '" + m.name + "'" + (m.context.empty() ? "" : " in " + m.context) + "\n";
+        return s;
+    }
+
 private:
     std::vector<std::string> saved_;
 };

@@ -11,6 +11,7 @@
 
 #include "draw_ops.h"
 #include "engine/core/file_utils.h"
+#include "engine/layout/layout_def.h"
 #include "engine/render/png_codec.h"
 
 namespace cg {
@@ -38,12 +39,26 @@ bool Generator::writeOutput(const std::string& name, const void* data, size_t si
             diag_.error(e.file, e.line, "'" + name + "' is made twice in this file");
             return false;
         }
-    std::string path = opt_.outDir + "/" + name;
-    if (!eng::FileUtils::writeFileAtomically(path, data, size)) {
-        diag_.error(e.file, e.line, "cannot write " + path);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    pending_.push_back({name, std::vector<uint8_t>(bytes, bytes + size), e.file, e.line});
+    outputs_.push_back(name);
+    return true;
+}
+
+bool Generator::commit() {
+    std::vector<Pending> files;
+    files.swap(pending_);
+    if (diag_.failed()) {
+        if (!files.empty()) diag_.notice("nothing written for " + files.front().file + " (it has errors)");
         return false;
     }
-    outputs_.push_back(name);
+    for (const Pending& p : files) {
+        const std::string path = opt_.outDir + "/" + p.name;
+        if (!eng::FileUtils::writeFileAtomically(path, p.bytes.data(), p.bytes.size())) {
+            diag_.error(p.file, p.line, "cannot write " + path);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -107,10 +122,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool layoutNode(const Entry& e, Json& out, Diag& diag) {
+bool layoutNode(const Entry& e, int depth, Json& out, Diag& diag) {
     static const std::set<std::string> kTypes = {"node", "sprite", "colorLayer", "loadingBar"};
     Reader r(e, diag);
     int before = diag.errorCount();
+    if (depth > eng::kMaxLayoutDepth) {
+        r.error("layout nodes nest deeper than the " + std::to_string(eng::kMaxLayoutDepth) +
+                " levels below the root that the engine loads");
+        return false;
+    }
     if (!kTypes.count(e.kind)) {
         r.error("unknown layout node type '" + e.kind + "' (node, sprite, colorLayer, loadingBar)");
         return false;
@@ -160,7 +180,7 @@ bool layoutNode(const Entry& e, Json& out, Diag& diag) {
         Json kids = Json::array();
         for (const Entry& c : e.children) {
             Json k;
-            if (layoutNode(c, k, diag)) kids.push_back(std::move(k));
+            if (layoutNode(c, depth + 1, k, diag)) kids.push_back(std::move(k));
         }
         out["children"] = std::move(kids);
     }
@@ -186,7 +206,7 @@ bool Generator::genLayout(const Entry& e) {
     auto sheets = r.list("sheets");
     if (!sheets.empty()) doc["sheets"] = sheets;
     Json root;
-    if (!layoutNode(e.children[0], root, diag_)) return false;
+    if (!layoutNode(e.children[0], 0, root, diag_)) return false;
     doc["root"] = std::move(root);
     std::string text = doc.dump(1) + "\n";
     return writeOutput(e.name(), text.data(), text.size(), e);
@@ -347,7 +367,8 @@ bool Generator::run(const std::vector<Entry>& entries) {
         ok = ok && diag_.errorCount() == before;
     }
     if (!voices.empty()) ok = generateVoices(*this, voices) && ok;
-    return ok && !diag_.failed();
+    // A file with any error writes nothing: no pack holds half of a source.
+    return commit() && ok;
 }
 
 }  // namespace cg

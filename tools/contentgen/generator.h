@@ -16,6 +16,7 @@
 //   expect     inventory: what the game asks for (checked by the tests)
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,7 +49,9 @@ public:
         voices_ = voices;
     }
 
-    // Generates every entry; returns false when any failed.
+    // Generates every entry, then writes the files, each atomically. When
+    // any entry failed (or an earlier run's error is in the diag) nothing is
+    // written. Returns false then.
     bool run(const std::vector<Entry>& entries);
 
     // Files written (pack-relative names), in the order written.
@@ -56,8 +59,8 @@ public:
     // Pictures drawn so far, by file name (for `paste` and the tests).
     const std::map<std::string, Canvas>& pictures() const { return pictures_; }
 
-    // Writes bytes to the pack atomically and records the name; a name
-    // written twice in one run is an error.
+    // Queues bytes for the pack (run() writes them) and records the name; a
+    // name made twice in one run is an error.
     bool writeOutput(const std::string& name, const void* data, size_t size, const Entry& e);
     bool writePicture(const std::string& name, const Canvas& c, const Entry& e);
 
@@ -75,6 +78,15 @@ private:
     bool genLayout(const Entry& e);
     bool genParticles(const Entry& e);
     bool genFile(const Entry& e);
+    bool commit();
+
+    struct Pending {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        std::string file;
+        int line;
+    };
+    std::vector<Pending> pending_;
 
     GenOptions opt_;
     Diag& diag_;

@@ -7,6 +7,7 @@
 // written, one a line; the build uses it to know the group is up to date.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,7 +77,13 @@ int main(int argc, char** argv) {
     for (const auto& src : sources) {
         std::vector<cg::Entry> entries;
         if (!cg::parseSourceFile(src, entries, diag)) continue;
-        gen.run(entries);
+        // The sources are checked before anything is made; a throw here is
+        // our fault, and must still end as an error, not an abort.
+        try {
+            gen.run(entries);
+        } catch (const std::exception& ex) {
+            diag.error(src, 0, std::string("internal error: ") + ex.what());
+        }
     }
     if (diag.failed()) {
         std::fprintf(stderr, "lumora-contentgen: %d error(s); the stamp was not written\n", diag.errorCount());

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +103,25 @@ std::string substitute(const std::string& v, const std::map<std::string, std::st
     return out;
 }
 
+// True when `s` is well-formed UTF-8 (the pack's JSON and XML need it).
+bool isUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xe ? 2 : (c >> 3) == 0x1e ? 3 : 4;
+        if (n == 4 || i + n >= s.size()) return false;
+        uint32_t cp = n == 0 ? c : c & (0x3f >> n);
+        for (size_t k = 1; k <= n; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3f);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kSmallest[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<Entry> parseSource(const std::string& text, const std::string& file, Diag& diag) {
@@ -109,12 +130,17 @@ std::vector<Entry> parseSource(const std::string& text, const std::string& file,
     // after its earlier elements left the stack, so the pointers stay valid.
     std::vector<std::pair<int, Entry*>> stack;
     std::map<std::string, std::string> defs;
+    int tooDeepBelow = -1;  // lines indented deeper than this are skipped
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!isUtf8(line)) {
+            diag.error(file, lineNo, "the line is not UTF-8 text");
+            continue;
+        }
         size_t indent = 0;
         while (indent < line.size() && line[indent] == ' ') ++indent;
         if (indent < line.size() && line[indent] == '\t') {
@@ -163,6 +189,13 @@ std::vector<Entry> parseSource(const std::string& text, const std::string& file,
         }
 
         while (!stack.empty() && stack.back().first >= static_cast<int>(indent)) stack.pop_back();
+        if (tooDeepBelow >= 0 && static_cast<int>(indent) > tooDeepBelow) continue;  // said once already
+        tooDeepBelow = -1;
+        if (stack.size() >= kMaxSourceDepth) {
+            diag.error(file, lineNo, "nested deeper than " + std::to_string(kMaxSourceDepth) + " levels");
+            tooDeepBelow = stack.back().first;
+            continue;
+        }
         if (stack.empty()) {
             if (indent != 0) diag.error(file, lineNo, "indented line without a parent");
             roots.push_back(std::move(e));
@@ -242,7 +275,7 @@ int Reader::integer(const std::string& key, int fallback) const {
     const std::string* v = e_.find(key);
     if (!v) return fallback;
     double d;
-    if (!parseNumber(*v, d) || d != std::floor(d)) {
+    if (!parseNumber(*v, d) || d != std::floor(d) || d < INT_MIN || d > INT_MAX) {
         error(key + "=" + *v + " is not a whole number");
         return fallback;
     }

@@ -51,7 +51,11 @@ struct Entry {
     std::string name() const { return words.empty() ? std::string() : words[0]; }
 };
 
-// Parses `text` (the contents of `file`). Syntax errors go to `diag`; the
+// Entries nest at most this deep (a layout of the engine's deepest tree
+// fits); deeper lines are errors, so nothing recurses without bound.
+constexpr size_t kMaxSourceDepth = 160;
+
+// Parses `text` (the contents of `file`). Every line must be UTF-8. Syntax errors go to `diag`; the
 // lines that parsed are still returned.
 std::vector<Entry> parseSource(const std::string& text, const std::string& file, Diag& diag);
 bool parseSourceFile(const std::string& path, std::vector<Entry>& out, Diag& diag);

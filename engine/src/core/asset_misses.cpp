@@ -28,6 +28,7 @@ const char* assetKindName(AssetKind kind) {
         case AssetKind::Skin: return "skin";
         case AssetKind::Slot: return "slot";
         case AssetKind::Bone: return "bone";
+        case AssetKind::Damaged: return "damaged file";
     }
     return "asset";
 }
@@ -36,6 +37,7 @@ void reportMissingAsset(AssetKind kind, const std::string& name, const std::stri
     MissRegistry& r = misses();
     if (!r.seen.emplace(static_cast<int>(kind), name, context).second) return;
     r.list.push_back({kind, name, context});
+    if (kind == AssetKind::Damaged) return;  // the loader's own warning says why
     if (context.empty())
         ENG_WARN("assets", "missing %s \"%s\"", assetKindName(kind), name.c_str());
     else

@@ -144,6 +144,13 @@ bool FileUtils::writeFileAtomically(const std::string& absolutePath, const void*
         ::unlink(tmp.c_str());
         return false;
     }
+    // The rename lives in the folder: sync it too, so that after a power cut
+    // the name points at the old file or the new one, never at nothing.
+    const std::string folder = std::filesystem::path(absolutePath).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0)
+        ENG_WARN("files", "cannot sync the folder of \"%s\": %s", absolutePath.c_str(), std::strerror(errno));
+    if (dir >= 0) ::close(dir);
     return true;
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kFormatName = "lumora-layout";
 constexpr int kFormatVersion = 1;
 // Deeper trees are cut rather than risking the stack on a hostile file.
-constexpr int kMaxDepth = 128;
+constexpr int kMaxDepth = kMaxLayoutDepth;
 
 struct TypeName {
     const char* name;

@@ -142,6 +142,7 @@ Node* LayoutLoader::load(const std::string& fileName) {
     LayoutDef def;
     if (!parseLayout(text, fileName, def)) {
         ENG_WARN("layout", "layout \"%s\" is damaged; nothing built", fileName.c_str());
+        reportMissingAsset(AssetKind::Damaged, fileName, "not a layout document");
         return nullptr;
     }
     return build(def, fileName);

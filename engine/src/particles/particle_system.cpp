@@ -38,6 +38,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     ParticleDef def;
     if (!parseParticleDef(text, plistFile, def)) {
         ENG_WARN("particles", "particle description \"%s\" is damaged; no particle system", plistFile.c_str());
+        reportMissingAsset(AssetKind::Damaged, plistFile, "not a particle description");
         return nullptr;
     }
     auto* system = new ParticleSystem();

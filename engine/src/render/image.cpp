@@ -1,5 +1,6 @@
 #include "engine/render/image.h"
 
+#include "engine/core/asset_misses.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "engine/render/png_codec.h"
@@ -23,6 +24,7 @@ Image* Image::createFromFile(const std::string& fileName) {
     std::string why;
     if (!decodePng(bytes.data(), bytes.size(), decoded, why)) {
         ENG_WARN("image", "cannot decode \"%s\": %s; using an empty image", fileName.c_str(), why.c_str());
+        reportMissingAsset(AssetKind::Damaged, fileName, "not a readable PNG: " + why);
         return image;
     }
     image->width_ = decoded.width;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/asset_misses.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 
@@ -203,6 +204,7 @@ bool loadPropertyList(const std::string& fileName, PlistValue& root) {
     std::string why;
     if (!parsePropertyList(text, root, why)) {
         ENG_WARN("plist", "cannot read \"%s\": %s", fileName.c_str(), why.c_str());
+        reportMissingAsset(AssetKind::Damaged, fileName, "not a property list: " + why);
         return false;
     }
     return true;

@@ -82,16 +82,18 @@ void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
 // Eight bilinear samples. The lerps keep red/blue and green/alpha in
 // separate registers between the horizontal and the vertical pass.
 struct Bilinear8 {
-    __m256i minU, maxU, minV, maxV, strideOne, weightBytes, w256, low;
+    __m256i minU, maxU, minV, maxV, strideOne, weightBytes, w256, low, seven;
     const uint32_t* base;
     const uint32_t* below;
+    int32_t stride;
     explicit Bilinear8(const SampleSpan& s)
         : minU(_mm256_set1_epi32(s.minU)), maxU(_mm256_set1_epi32(s.maxU)), minV(_mm256_set1_epi32(s.minV)),
           maxV(_mm256_set1_epi32(s.maxV)), strideOne(_mm256_set1_epi32(1 | (s.stride << 16))),
           // Byte 1 of each lane (the weight, bits 8..15) into both 16-bit halves.
           weightBytes(_mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1, 1, -1, 5, -1,
                                        5, -1, 9, -1, 9, -1, 13, -1, 13, -1)),
-          w256(_mm256_set1_epi32(0x01000100)), low(lowBytes()), base(s.texels), below(s.texels + s.stride) {}
+          w256(_mm256_set1_epi32(0x01000100)), low(lowBytes()), seven(_mm256_set1_epi32(7)), base(s.texels),
+          below(s.texels + s.stride), stride(s.stride) {}
 
     __m256i sample(__m256i u, __m256i v) const {
         __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, minU), maxU);
@@ -99,10 +101,35 @@ struct Bilinear8 {
         // Texel index x + y * stride in one multiply-add: (x, y) as 16-bit
         // halves (both clamped to 0..32767, as is the stride).
         __m256i xy = _mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa);
-        alignas(32) uint32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_madd_epi16(xy, strideOne));
+        const __m256i index = _mm256_madd_epi16(xy, strideOne);
         __m256i wx = _mm256_shuffle_epi8(cu, weightBytes);
         __m256i wy = _mm256_shuffle_epi8(cv, weightBytes);
+        __m256i tl, tr, bl, br;
+        // Near scale 1 and nearly unturned (most skeleton parts), the eight
+        // blocks lie on one texture row within eight texels of the first:
+        // four row loads and a permute each give the corners that sixteen
+        // pair loads would. The loads must stay inside the row (the padding
+        // row below the texture ends after one pixel).
+        const int32_t first = _mm256_cvtsi256_si32(index);
+        const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(first));
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(offset, seven),
+                                                _mm256_cmpgt_epi32(_mm256_setzero_si256(), offset));
+        const int32_t firstColumn = _mm256_cvtsi256_si32(_mm256_srli_epi32(cu, 16));
+        if (firstColumn + 8 < stride && _mm256_testz_si256(outside, outside)) {
+            tl = _mm256_permutevar8x32_epi32(loadu(base + first), offset);
+            tr = _mm256_permutevar8x32_epi32(loadu(base + first + 1), offset);
+            bl = _mm256_permutevar8x32_epi32(loadu(below + first), offset);
+            br = _mm256_permutevar8x32_epi32(loadu(below + first + 1), offset);
+        } else {
+            gather(index, tl, tr, bl, br);
+        }
+        return mix(tl, tr, bl, br, wx, wy);
+    }
+
+    // The four corners of eight blocks anywhere in the texture.
+    void gather(__m256i index, __m256i& tl, __m256i& tr, __m256i& bl, __m256i& br) const {
+        alignas(32) uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
         // Horizontal texel pairs (left, right) of pixels a and b in one
         // 128-bit half; halves filled so that the shuffles below give the
         // pixels in their natural order.
@@ -116,21 +143,26 @@ struct Bilinear8 {
         };
         __m256 top0 = quad(base, 0, 1, 4, 5), top1 = quad(base, 2, 3, 6, 7);
         __m256 bot0 = quad(below, 0, 1, 4, 5), bot1 = quad(below, 2, 3, 6, 7);
-        __m256i tl = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0x88));
-        __m256i tr = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0xdd));
-        __m256i bl = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0x88));
-        __m256i br = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0xdd));
+        tl = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0x88));
+        tr = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0xdd));
+        bl = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0x88));
+        br = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0xdd));
+    }
+
+    // The bilinear blend of the corners with weights wx, wy (0..255 in both
+    // 16-bit halves of each lane).
+    __m256i mix(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i wx, __m256i wy) const {
         const __m256i iwx = _mm256_sub_epi16(w256, wx), iwy = _mm256_sub_epi16(w256, wy);
-        auto mix = [](__m256i a, __m256i b, __m256i w, __m256i iw) {
+        auto lerp = [](__m256i a, __m256i b, __m256i w, __m256i iw) {
             return _mm256_add_epi16(_mm256_mullo_epi16(a, iw), _mm256_mullo_epi16(b, w));
         };
         // Red/blue and green/alpha stay apart between the two passes.
-        __m256i topRB = _mm256_srli_epi16(mix(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx, iwx), 8);
-        __m256i topAG = _mm256_srli_epi16(mix(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), wx, iwx), 8);
-        __m256i botRB = _mm256_srli_epi16(mix(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx, iwx), 8);
-        __m256i botAG = _mm256_srli_epi16(mix(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), wx, iwx), 8);
-        __m256i rb = _mm256_srli_epi16(mix(topRB, botRB, wy, iwy), 8);
-        __m256i ag = _mm256_andnot_si256(low, mix(topAG, botAG, wy, iwy));
+        __m256i topRB = _mm256_srli_epi16(lerp(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx, iwx), 8);
+        __m256i topAG = _mm256_srli_epi16(lerp(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), wx, iwx), 8);
+        __m256i botRB = _mm256_srli_epi16(lerp(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx, iwx), 8);
+        __m256i botAG = _mm256_srli_epi16(lerp(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), wx, iwx), 8);
+        __m256i rb = _mm256_srli_epi16(lerp(topRB, botRB, wy, iwy), 8);
+        __m256i ag = _mm256_andnot_si256(low, lerp(topAG, botAG, wy, iwy));
         return _mm256_or_si256(rb, ag);
     }
 };

@@ -154,13 +154,24 @@ inline void blendInto(const Command& cmd, const Kernels& k, uint32_t* dst, const
     else k.blendOver(dst, src, n);
 }
 
-void writeCoverage(const Command& cmd, uint8_t* cov, const uint32_t* src, int n) {
+void writeCoverage(const Command& cmd, uint8_t* __restrict cov, const uint32_t* __restrict src, int n) {
     if (!cmd.alphaTest) {
         std::memset(cov, 255, static_cast<size_t>(n));
         return;
     }
-    for (int x = 0; x < n; ++x)
-        if (channelA(src[x]) > cmd.threshold) cov[x] = 255;
+    // Stores on every pixel (no branch), so the loop vectorizes.
+    const uint32_t threshold = cmd.threshold;
+    for (int x = 0; x < n; ++x) cov[x] |= channelA(src[x]) > threshold ? 255 : 0;
+}
+
+// A row of a finished mask: the coverage (flipped when inverted), and the
+// enclosing mask where there is one.
+void combineMaskRow(uint8_t* __restrict mask, const uint8_t* __restrict coverage, const uint8_t* __restrict parent,
+                    uint8_t flip, int n) {
+    if (parent)
+        for (int x = 0; x < n; ++x) mask[x] = static_cast<uint8_t>((coverage[x] ^ flip) & parent[x]);
+    else
+        for (int x = 0; x < n; ++x) mask[x] = static_cast<uint8_t>(coverage[x] ^ flip);
 }
 
 // The samples of a textured draw from column x0 of a row on.
@@ -179,11 +190,22 @@ SampleSpan sampleSpan(const Command& cmd, int row, int x0) {
     return s;
 }
 
+// The source texels of a 1:1 copy for columns [x0, x0 + n) of a row, in
+// screen order: straight from the texture, or reversed into `buf` (n texels)
+// when the copy is mirrored left to right.
+const uint32_t* directTexels(const Command& cmd, int row, int x0, int n, uint32_t* buf) {
+    const uint32_t* line = cmd.texels + (cmd.offY + cmd.dirY * static_cast<int64_t>(row)) * cmd.stride;
+    if (cmd.dirX > 0) return line + cmd.offX + x0;
+    const uint32_t* last = line + cmd.offX - x0;  // texel of column x0; later columns go left
+    for (int i = 0; i < n; ++i) buf[i] = last[-i];
+    return buf;
+}
+
 // Produces the colours of a textured span into `out` (program and tint applied).
 void shadeTextured(const Command& cmd, const Kernels& k, int row, int x0, int n, uint32_t* out) {
     if (cmd.direct) {
-        const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
-        std::memcpy(out, src, static_cast<size_t>(n) * 4);
+        const uint32_t* src = directTexels(cmd, row, x0, n, out);
+        if (src != out) std::memcpy(out, src, static_cast<size_t>(n) * 4);
     } else {
         SampleSpan s = sampleSpan(cmd, row, x0);
         if (cmd.filter == TextureFilter::Nearest) k.fetchNearest(out, s, n);
@@ -200,8 +222,10 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     if (cmd.op == Op::Solid) {
         uint32_t c = cmd.color;
         if (cmd.toStencil) {
-            uint8_t* cov = const_cast<uint8_t*>(frame.coverage.data()) + rowOffset;
-            for (int x = x0; x < x1; ++x) writeCoverage(cmd, cov + x, &c, 1);
+            // One colour: the whole piece counts or none of it does.
+            if (!cmd.alphaTest || channelA(c) > cmd.threshold)
+                std::memset(const_cast<uint8_t*>(frame.coverage.data()) + rowOffset + x0, 255,
+                            static_cast<size_t>(x1 - x0));
             return;
         }
         uint32_t* dst = t.pixels + rowOffset + x0;
@@ -211,14 +235,16 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     }
     // Textured.
     const bool plain = cmd.program == ShaderProgram::Normal && isIdentityModulate(cmd.modulate);
-    if (cmd.direct && plain && !cmd.toStencil) {
-        const uint32_t* src = cmd.texels + (row + cmd.offY) * static_cast<int64_t>(cmd.stride) + (x0 + cmd.offX);
+    if (cmd.direct && plain && !cmd.toStencil && cmd.dirX > 0) {
+        const uint32_t* src =
+            cmd.texels + (cmd.offY + cmd.dirY * static_cast<int64_t>(row)) * cmd.stride + (cmd.offX + x0);
         uint32_t* dst = t.pixels + rowOffset + x0;
         // Rows of a picture are short streams a stride apart, which the
         // hardware prefetcher picks up late: ask for the source a few rows
         // ahead, never past the shape's last (clipped) row.
         if (row + kPrefetchRows < std::min(cmd.rowEnd, cmd.clip.y1)) {
-            const char* ahead = reinterpret_cast<const char*>(src + kPrefetchRows * static_cast<int64_t>(cmd.stride));
+            const char* ahead =
+                reinterpret_cast<const char*>(src + cmd.dirY * kPrefetchRows * static_cast<int64_t>(cmd.stride));
             for (int64_t b = 0; b < (x1 - x0) * 4; b += 64) __builtin_prefetch(ahead + b, 0, 3);
         }
         if (cmd.blend == BlendMode::Normal && cmd.opaqueTexture)
@@ -245,6 +271,7 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
 // cannot follow, so the first touch of each texture line would otherwise
 // wait on memory.
 void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
+    constexpr int64_t kMaxWarmTexels = 1 << 18;  // 1 MB, about what a core's L2 holds
     // The part of the shape on these rows is convex with its corners on the
     // edges clipped to the band; the texel map is affine, so the texels read
     // lie in the box of those corners' images.
@@ -269,6 +296,27 @@ void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
         addPoint(static_cast<double>(e.x0) + (yb - static_cast<double>(e.y0)) * slope, yb);
     }
     if (u0 > u1) return;
+    // Cut down to the texels of the pixel centres the draw can write: the box
+    // of the band's rows across the shape's (clipped) columns.
+    {
+        double cu0 = 1e300, cu1 = -1e300, cv0 = 1e300, cv1 = -1e300;
+        const double cols[2] = {static_cast<double>(cmd.colBegin), static_cast<double>(cmd.colEnd - 1)};
+        const double rows[2] = {static_cast<double>(r0), static_cast<double>(r1 - 1)};
+        for (double px : cols)
+            for (double py : rows) {
+                const double u = static_cast<double>(cmd.uBase) + px * static_cast<double>(cmd.du) + py * static_cast<double>(cmd.duRow);
+                const double v = static_cast<double>(cmd.vBase) + px * static_cast<double>(cmd.dv) + py * static_cast<double>(cmd.dvRow);
+                cu0 = std::min(cu0, u);
+                cu1 = std::max(cu1, u);
+                cv0 = std::min(cv0, v);
+                cv1 = std::max(cv1, v);
+            }
+        u0 = std::max(u0, cu0);
+        u1 = std::min(u1, cu1);
+        v0 = std::max(v0, cv0);
+        v1 = std::min(v1, cv1);
+        if (u0 > u1 || v0 > v1) return;
+    }
     const bool bilinear = cmd.filter == TextureFilter::Bilinear;
     const int shift = bilinear ? 16 : 0;
     const double unit = 65536.0;
@@ -277,7 +325,7 @@ void warmTexels(const Command& cmd, const Edge* edges, int r0, int r1) {
     int64_t y0 = std::max<int64_t>(static_cast<int64_t>(std::floor(v0 / unit)) - 1, cmd.minV >> shift);
     int64_t y1 = std::min<int64_t>(static_cast<int64_t>(std::floor(v1 / unit)) + 2, (cmd.maxV >> shift) + 1);
     if (x0 >= x1 || y0 >= y1) return;
-    if ((x1 - x0) * (y1 - y0) > (1 << 20)) return;  // bigger than the caches anyway
+    if ((x1 - x0) * (y1 - y0) > kMaxWarmTexels) return;  // bigger than the caches anyway
     for (int64_t y = y0; y < y1; ++y) {
         const char* row = reinterpret_cast<const char*>(cmd.texels + y * cmd.stride);
         for (int64_t x = x0 * 4; x < x1 * 4 + 64; x += 64) __builtin_prefetch(row + x, 0, 3);
@@ -296,13 +344,23 @@ bool sameSmallRegion(const Command& a, const Command& b) {
     return w * h * 4 <= 16 * 1024;
 }
 
-// Splits [x0, x1) into the runs where mask is set.
+// Eight mask bytes at once (masks are 0 or 255 per pixel).
+inline uint64_t maskWord(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Splits [x0, x1) into the runs where mask is set. Masks are mostly long
+// runs of 0 or 255, skipped eight bytes at a time.
 template <class F>
 void forMaskRuns(const uint8_t* mask, int x0, int x1, F&& f) {
     int x = x0;
     while (x < x1) {
+        while (x + 8 <= x1 && maskWord(mask + x) == 0) x += 8;
         while (x < x1 && mask[x] == 0) ++x;
         int start = x;
+        while (x + 8 <= x1 && maskWord(mask + x) == ~uint64_t{0}) x += 8;
         while (x < x1 && mask[x] != 0) ++x;
         if (x > start) f(start, x);
     }
@@ -336,10 +394,7 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             const uint8_t flip = cmd.inverted ? 255 : 0;
             for (int row = r0; row < r1; ++row) {
                 const size_t off = static_cast<size_t>(row) * t.width;
-                for (int x = 0; x < t.width; ++x) {
-                    uint8_t m = static_cast<uint8_t>(coverage[off + x] ^ flip);
-                    mask[off + x] = parent ? static_cast<uint8_t>(m & parent[off + x]) : m;
-                }
+                combineMaskRow(mask + off, coverage + off, parent ? parent + off : nullptr, flip, t.width);
             }
             continue;
         }

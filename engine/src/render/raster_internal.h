@@ -42,7 +42,7 @@ struct Command {
     BlendMode blend = BlendMode::Normal;
     ShaderProgram program = ShaderProgram::Normal;
     TextureFilter filter = TextureFilter::Bilinear;
-    bool direct = false;     // texel (col + offX, row + offY): a 1:1 copy
+    bool direct = false;     // texel (offX + dirX col, offY + dirY row): a 1:1 copy
     bool opaqueTexture = false;
     bool toStencil = false;  // builds the coverage of stencil `stencilLevel`
     bool alphaTest = false;  // stencil: only alpha > threshold counts
@@ -64,6 +64,7 @@ struct Command {
     int64_t uBase = 0, vBase = 0;
     int64_t du = 0, dv = 0, duRow = 0, dvRow = 0;
     int64_t offX = 0, offY = 0;
+    int8_t dirX = 1, dirY = 1;  // -1: the copy is mirrored along that axis
 };
 
 }  // namespace raster
@@ -94,6 +95,10 @@ struct BandScratch {
 // number of pixels written by draws.
 int64_t executeBand(const Renderer::Frame& frame, const Target& target, int rowBegin, int rowEnd,
                     const Kernels& kernels, BandScratch& scratch);
+
+// Shrinks the row ranges of commands so that rows a later opaque rectangle
+// overwrites entirely are not drawn. Changes no pixel of the result.
+void trimOccludedRows(Renderer::Frame& frame);
 
 // Straight <-> premultiplied conversions shared by textures and readback.
 inline uint32_t premultiplyRGBA(const uint8_t* p) {

@@ -12,6 +12,10 @@ namespace {
 constexpr int kMinBandRows = 16;
 // Frames with less work than this run on the calling thread.
 constexpr int64_t kMinParallelPixels = 64 * 1024;
+// Each extra thread must have about this much to do (roughly a millisecond of
+// blending): every band walks every draw, so more threads than the work needs
+// only repeat that walk.
+constexpr int64_t kPixelsPerThread = 512 * 1024;
 
 struct BandJob {
     const Renderer::Frame* frame;
@@ -35,7 +39,8 @@ int64_t estimateWork(const Renderer::Frame& frame) {
     int64_t work = 0;
     for (const Command& c : frame.commands)
         if (c.op == Op::Textured || c.op == Op::Solid || c.op == Op::Clear)
-            work += static_cast<int64_t>(c.rowEnd - c.rowBegin) * std::max(0, c.colEnd - c.colBegin);
+            work += static_cast<int64_t>(std::max(0, std::min(c.rowEnd, c.clip.y1) - std::max(c.rowBegin, c.clip.y0))) *
+                    std::max(0, c.colEnd - c.colBegin);
     return work;
 }
 
@@ -45,7 +50,9 @@ int64_t executeParallel(const Renderer::Frame& frame, const Target& target, cons
                         int& bands) {
     if (threads <= 0) threads = RenderThreadPool::hardwareThreads();
     threads = std::min(threads, RenderThreadPool::hardwareThreads());
-    if (threads <= 1 || target.height < 2 * kMinBandRows || estimateWork(frame) < kMinParallelPixels) {
+    const int64_t work = threads > 1 ? estimateWork(frame) : 0;
+    threads = static_cast<int>(std::min<int64_t>(threads, 1 + work / kPixelsPerThread));
+    if (threads <= 1 || target.height < 2 * kMinBandRows || work < kMinParallelPixels) {
         thread_local BandScratch scratch;
         bands = 1;
         return executeBand(frame, target, 0, target.height, kernels, scratch);

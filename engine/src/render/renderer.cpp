@@ -151,8 +151,10 @@ bool buildEdges(const double* xy, int n, double w, double h, std::vector<Edge>& 
     return true;
 }
 
-// Columns the edges of a shape can reach, within the clip.
-void columnRange(const std::vector<Edge>& edges, Command& c) {
+// Columns the edges of a shape can reach, within the clip. False when the
+// shape cannot touch a pixel of the clip (outside it in columns or rows):
+// such a draw is dropped at record time instead of walking its rows.
+bool columnRange(const std::vector<Edge>& edges, Command& c) {
     int64_t lo = INT64_MAX, hi = INT64_MIN;
     for (uint32_t k = 0; k < c.edgeCount; ++k) {
         const Edge& e = edges[c.firstEdge + k];
@@ -163,6 +165,7 @@ void columnRange(const std::vector<Edge>& edges, Command& c) {
     auto firstCol = [](int64_t x) { return -((128 - x) >> 8); };  // ceil((x - 128) / 256)
     c.colBegin = static_cast<int>(std::clamp<int64_t>(firstCol(lo), c.clip.x0, c.clip.x1));
     c.colEnd = static_cast<int>(std::clamp<int64_t>(firstCol(hi), c.clip.x0, c.clip.x1));
+    return c.colBegin < c.colEnd && std::max(c.rowBegin, c.clip.y0) < std::min(c.rowEnd, c.clip.y1);
 }
 
 // 16.16 texel plane from a double affine map (u = a X + b Y + c at device
@@ -526,6 +529,12 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
         ++stats_.culled;
         return;
     }
+    // Zero texels leave every pixel as it was, whatever the program, tint or
+    // blend; only a stencil without an alpha test would still count them.
+    if (texture->isTransparent() && !buildingStencil_) {
+        ++stats_.culled;
+        return;
+    }
     Command c;
     c.op = Op::Textured;
     if (!prepareCommand(c) ||
@@ -534,7 +543,11 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
         ++stats_.culled;
         return;
     }
-    columnRange(frame_->edges, c);
+    if (!columnRange(frame_->edges, c)) {
+        frame_->edges.resize(c.firstEdge);
+        ++stats_.culled;
+        return;
+    }
     const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
     int rx0 = std::clamp(clampIn[0], 0, tw - 1), ry0 = std::clamp(clampIn[1], 0, th - 1);
     int rx1 = std::clamp(clampIn[2], rx0 + 1, tw), ry1 = std::clamp(clampIn[3], ry0 + 1, th);
@@ -565,17 +578,26 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
         c.minV = ry0;
         c.maxV = ry1 - 1;
     }
-    // A unit, unrotated map onto whole texels is a plain copy, when no pixel
-    // of the shape would be clamped (the general path gives the same bytes).
-    if (c.du == 65536 && c.dv == 0 && c.duRow == 0 && c.dvRow == 65536 &&
-        (!bilinear || ((c.uBase & 0xffff) == 0 && (c.vBase & 0xffff) == 0))) {
-        int64_t offX = c.uBase >> 16, offY = c.vBase >> 16;
-        int64_t colMin = c.colBegin, colMax = c.colEnd - 1;
-        int64_t rowMin = std::max(c.rowBegin, c.clip.y0), rowMax = std::min(c.rowEnd, c.clip.y1) - 1;
-        if (colMin + offX >= rx0 && colMax + offX <= rx1 - 1 && rowMin + offY >= ry0 && rowMax + offY <= ry1 - 1) {
+    // A unit map onto whole texels, unrotated, mirrored or half-turned, is a
+    // plain copy when no pixel of the shape would be clamped (the general
+    // path gives the same bytes: every sample lands on a texel's corner).
+    const bool unitX = (c.du == 65536 || c.du == -65536) && c.duRow == 0;
+    const bool unitY = (c.dvRow == 65536 || c.dvRow == -65536) && c.dv == 0;
+    if (unitX && unitY && (!bilinear || ((c.uBase & 0xffff) == 0 && (c.vBase & 0xffff) == 0))) {
+        const int dirX = c.du > 0 ? 1 : -1, dirY = c.dvRow > 0 ? 1 : -1;
+        const int64_t offX = c.uBase >> 16, offY = c.vBase >> 16;
+        const int64_t rowMin = std::max(c.rowBegin, c.clip.y0), rowMax = std::min(c.rowEnd, c.clip.y1) - 1;
+        // Texels read at the first and last column and row.
+        const int64_t tx0 = offX + dirX * static_cast<int64_t>(c.colBegin), tx1 = offX + dirX * static_cast<int64_t>(c.colEnd - 1);
+        const int64_t ty0 = offY + dirY * rowMin, ty1 = offY + dirY * rowMax;
+        if (std::min(tx0, tx1) >= rx0 && std::max(tx0, tx1) <= rx1 - 1 && std::min(ty0, ty1) >= ry0 &&
+            std::max(ty0, ty1) <= ry1 - 1) {
             c.direct = true;
             c.offX = offX;
             c.offY = offY;
+            c.dirX = static_cast<int8_t>(dirX);
+            c.dirY = static_cast<int8_t>(dirY);
+            ++stats_.copies;
         }
     }
     texture->addPendingUse();
@@ -594,7 +616,11 @@ void Renderer::recordSolid(const double* device, int count, uint32_t color, Blen
         ++stats_.culled;
         return;
     }
-    columnRange(frame_->edges, c);
+    if (!columnRange(frame_->edges, c)) {
+        frame_->edges.resize(c.firstEdge);
+        ++stats_.culled;
+        return;
+    }
     frame_->commands.push_back(c);
 }
 
@@ -665,6 +691,7 @@ void Renderer::flush() {
     const raster::Kernels& k = kernels();
     int64_t pixels = 0;
     int bands = 1;
+    raster::trimOccludedRows(f);
     if (area > 0) pixels = raster::executeParallel(f, target, k, threads_, bands);
     stats_.pixelsDrawn += pixels;
     stats_.bandsExecuted += bands;

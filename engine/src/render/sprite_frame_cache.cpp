@@ -128,29 +128,34 @@ bool SpriteFrameCache::loadSheet(const std::string& plistFile, const std::string
     if (sheets_.count(plistFile)) return true;
     PlistValue root;
     if (!loadPropertyList(plistFile, root)) return false;  // missing or damaged: already reported
+    // A sheet that parses but cannot be used is damaged content.
+    auto damaged = [&plistFile](const std::string& why) {
+        ENG_WARN("SpriteFrameCache", "sprite sheet \"%s\": %s; nothing loaded", plistFile.c_str(), why.c_str());
+        reportMissingAsset(AssetKind::Damaged, plistFile, why);
+        return false;
+    };
     const PlistValue* frames = root.find("frames");
-    ENG_FAIL_IF(!frames || !frames->isDict(), false, "sprite sheet \"%s\" has no frames dictionary; nothing loaded",
-                plistFile.c_str());
+    if (!frames || !frames->isDict()) return damaged("no frames dictionary");
 
     std::vector<FrameDef> defs;
     defs.reserve(frames->entries().size());
     for (const auto& [name, value] : frames->entries()) {
         FrameDef def;
         std::string why;
-        ENG_FAIL_IF(!readFrame(name, value, def, why), false, "sprite sheet \"%s\": %s; nothing loaded",
-                    plistFile.c_str(), why.c_str());
+        if (!readFrame(name, value, def, why)) return damaged(why);
         defs.push_back(std::move(def));
     }
 
     std::string texFile = texture ? TextureCache::getInstance()->getKeyForTexture(texture)
                                   : (textureFile.empty() ? sheetTextureFile(plistFile, root) : textureFile);
     if (!texture) texture = TextureCache::getInstance()->addImage(texFile);
+    // A missing or damaged picture is recorded under its own name.
     ENG_FAIL_IF(!texture, false, "sprite sheet \"%s\": texture \"%s\" cannot be loaded; nothing loaded",
                 plistFile.c_str(), texFile.c_str());
     for (const FrameDef& def : defs) {
-        ENG_FAIL_IF(!fitsTexture(def, *texture), false,
-                    "sprite sheet \"%s\": frame \"%s\" lies outside its %dx%d texture; nothing loaded",
-                    plistFile.c_str(), def.name.c_str(), texture->getPixelsWide(), texture->getPixelsHigh());
+        if (!fitsTexture(def, *texture))
+            return damaged("frame \"" + def.name + "\" lies outside its " + std::to_string(texture->getPixelsWide()) +
+                           "x" + std::to_string(texture->getPixelsHigh()) + " texture");
     }
 
     std::vector<std::string>& names = sheets_[plistFile];

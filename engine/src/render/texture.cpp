@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,8 +13,16 @@
 #include "raster_internal.h"
 
 namespace eng {
+namespace {
 
+// Textures may be released on any thread that drops the last reference.
+std::atomic<size_t> gLiveTextures{0};
 
+}  // namespace
+
+Texture2D::Texture2D() { ++gLiveTextures; }
+Texture2D::~Texture2D() { --gLiveTextures; }
+size_t Texture2D::getLiveCount() { return gLiveTextures.load(); }
 
 Texture2D* Texture2D::create(int width, int height) {
     auto* t = new Texture2D();
@@ -48,6 +57,7 @@ void Texture2D::resize(int width, int height) {
     height_ = height;
     pixels_.assign(width > 0 && height > 0 ? static_cast<size_t>(height + 1) * width + 1 : 0, 0);
     opaque_ = false;
+    transparent_ = false;
 }
 
 namespace {
@@ -101,10 +111,13 @@ void Texture2D::writeSpan(const Image& image, int row, int x0, int x1) {
 }
 
 void Texture2D::recomputeOpaque() {
-    bool opaque = width_ > 0 && height_ > 0;
     const size_t n = static_cast<size_t>(width_) * height_;
+    bool opaque = n > 0, transparent = n > 0;
     for (size_t k = 0; k < n && opaque; ++k) opaque = pixels_[k] >= 0xff000000u;
+    // Premultiplied: a fully transparent pixel is the zero word.
+    for (size_t k = 0; k < n && transparent; ++k) transparent = pixels_[k] == 0;
     opaque_ = opaque;
+    transparent_ = transparent;
 }
 
 void Texture2D::prepareForWrite() {
@@ -155,8 +168,13 @@ bool Texture2D::updateRegion(const uint8_t* rgba, int x, int y, int w, int h) {
     for (int row = y0; row < y1 && regionOpaque; ++row)
         for (int col = x0; col < x1 && regionOpaque; ++col)
             regionOpaque = pixels_[static_cast<size_t>(row) * width_ + col] >= 0xff000000u;
+    bool regionClear = true;
+    for (int row = y0; row < y1 && regionClear; ++row)
+        for (int col = x0; col < x1 && regionClear; ++col)
+            regionClear = pixels_[static_cast<size_t>(row) * width_ + col] == 0;
     if (!regionOpaque) opaque_ = false;
-    else if (!opaque_) recomputeOpaque();
+    if (!regionClear) transparent_ = false;
+    if ((regionOpaque && !opaque_) || (regionClear && !transparent_)) recomputeOpaque();
     ++revision_;
     return true;
 }

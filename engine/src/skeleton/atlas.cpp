@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/core/asset_misses.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
@@ -12,7 +13,10 @@ namespace eng {
 Atlas* Atlas::createFromFile(const std::string& fileName) {
     std::string text;
     if (!FileUtils::readText(fileName, text)) return nullptr;  // the miss is logged and recorded
-    return createFromText(text, fileName);
+    Atlas* atlas = createFromText(text, fileName);
+    if (atlas->badLines_ > 0)
+        reportMissingAsset(AssetKind::Damaged, fileName, std::to_string(atlas->badLines_) + " unreadable line(s)");
+    return atlas;
 }
 
 Atlas* Atlas::createFromText(const std::string& text, const std::string& sourceName) {
@@ -67,11 +71,14 @@ void Atlas::parse(const std::string& text) {
         std::string extra;
         if (keyword == "lumora-atlas") {
             int version = 0;
-            if (!(words >> version) || version != 1)
+            if (!(words >> version) || version != 1) {
+                ++badLines_;
                 ENG_WARN("skeleton", "%s:%d: unexpected atlas version", sourceName_.c_str(), lineNo);
+            }
         } else if (keyword == "page") {
             AtlasPage page;
             if (!(words >> page.file) || (words >> extra)) {
+                ++badLines_;
                 ENG_WARN("skeleton", "%s:%d: expected \"page <file>\"", sourceName_.c_str(), lineNo);
                 // Later regions must not land on the previous page.
                 page.file.clear();
@@ -81,16 +88,19 @@ void Atlas::parse(const std::string& text) {
             AtlasRegion r;
             if (!(words >> r.name >> r.x >> r.y >> r.width >> r.height) || (words >> extra) || r.x < 0 ||
                 r.y < 0 || r.width <= 0 || r.height <= 0) {
+                ++badLines_;
                 ENG_WARN("skeleton", "%s:%d: expected \"region <name> <x> <y> <w> <h>\" with w, h > 0",
                          sourceName_.c_str(), lineNo);
                 continue;
             }
             if (pages_.empty()) {
+                ++badLines_;
                 ENG_WARN("skeleton", "%s:%d: region \"%s\" before any page", sourceName_.c_str(), lineNo,
                          r.name.c_str());
                 continue;
             }
             if (regionIndex_.count(r.name)) {
+                ++badLines_;
                 ENG_WARN("skeleton", "%s:%d: duplicate region \"%s\" skipped", sourceName_.c_str(), lineNo,
                          r.name.c_str());
                 continue;
@@ -99,6 +109,7 @@ void Atlas::parse(const std::string& text) {
             regionIndex_[r.name] = static_cast<int>(regions_.size());
             regions_.push_back(std::move(r));
         } else {
+            ++badLines_;
             ENG_WARN("skeleton", "%s:%d: unknown statement \"%s\"", sourceName_.c_str(), lineNo, keyword.c_str());
         }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/asset_misses.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "engine/skeleton/skeleton_data.h"
@@ -369,7 +370,9 @@ SkeletonData* SkeletonData::createFromFile(const std::string& dataFile, const st
     auto* data = new SkeletonData();
     data->name_ = stem(dataFile);
     data->atlas_ = Atlas::createFromFile(atlasFile);
-    return parse(data, text, scale, dataFile);
+    SkeletonData* loaded = parse(data, text, scale, dataFile);
+    if (!loaded) reportMissingAsset(AssetKind::Damaged, dataFile, "not skeleton data");
+    return loaded;
 }
 
 }  // namespace eng

@@ -273,30 +273,71 @@ bool FileKeyValueStore::parse(const std::string& text, std::map<std::string, Val
     return true;
 }
 
-void FileKeyValueStore::load() {
+namespace {
+
+// Reads a whole regular file. False when it cannot be read; `exists` tells
+// a missing file from an unreadable one.
+bool readWhole(const std::string& path, std::string& text, bool& exists) {
     struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0 && errno == ENOENT) return;  // first launch
-    std::ifstream in(path_, std::ios::binary);
-    std::string text;
-    std::string why;
-    bool readOk = false;
-    if (in && S_ISREG(st.st_mode)) {
-        std::ostringstream buf;
-        buf << in.rdbuf();
-        readOk = !in.bad();
-        text = buf.str();
+    exists = !(::stat(path.c_str(), &st) != 0 && errno == ENOENT);
+    if (!exists || !S_ISREG(st.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    text = buf.str();
+    return !in.bad();
+}
+
+// Damaged files are kept apart, never over an earlier one: "<file>.damaged-N"
+// with the first free N. Returns the name used, or "" when none was kept.
+std::string keepDamagedCopy(const std::string& path, const std::string& text) {
+    constexpr int kMostCopies = 20;
+    for (int n = 1; n <= kMostCopies; ++n) {
+        const std::string copy = path + ".damaged-" + std::to_string(n);
+        struct stat st {};
+        if (::stat(copy.c_str(), &st) == 0 || errno != ENOENT) continue;
+        return FileUtils::writeFileAtomically(copy, text.data(), text.size()) ? copy : std::string();
     }
-    if (!readOk) why = "cannot be read";
+    return {};
+}
+
+}  // namespace
+
+std::string FileKeyValueStore::lastGoodPath() const { return path_ + ".last-good"; }
+
+void FileKeyValueStore::load() {
+    std::string text, why;
+    bool exists = false;
+    const bool readOk = readWhole(path_, text, exists);
     std::map<std::string, Value> parsed;
     if (readOk && parse(text, parsed, why)) {
         values_ = std::move(parsed);
         return;
     }
-    damaged_ = true;
-    const std::string badCopy = path_ + ".bad";
-    const bool kept = readOk && FileUtils::writeFileAtomically(badCopy, text.data(), text.size());
-    ENG_WARN("store", "saved values file '%s' is damaged (%s); using defaults%s", path_.c_str(), why.c_str(),
-             kept ? (", a copy is kept as '" + badCopy + "'").c_str() : "");
+    if (!readOk) why = exists ? "cannot be read" : "missing";
+
+    // The current file is missing or damaged: the last good copy (written
+    // beside it by every flush) holds what the player had.
+    std::string lastGood, lastWhy;
+    bool lastExists = false;
+    const bool haveLastGood = readWhole(lastGoodPath(), lastGood, lastExists) && parse(lastGood, parsed, lastWhy);
+    if (!exists && !lastExists) return;  // first launch
+
+    damaged_ = exists;
+    const std::string kept = readOk ? keepDamagedCopy(path_, text) : std::string();
+    const std::string keptNote = kept.empty() ? std::string() : "; the damaged file is kept as '" + kept + "'";
+    if (haveLastGood) {
+        values_ = std::move(parsed);
+        recovered_ = true;
+        dirty_ = true;  // the next flush puts the recovered values back in place
+        ENG_WARN("store", "saved values file '%s' is %s (%s); starting from the last good copy '%s'%s", path_.c_str(),
+                 exists ? "damaged" : "missing", why.c_str(), lastGoodPath().c_str(), keptNote.c_str());
+        return;
+    }
+    if (!exists) return;
+    ENG_WARN("store", "saved values file '%s' is damaged (%s) and there is no good copy (%s); using defaults%s",
+             path_.c_str(), why.c_str(), lastExists ? lastWhy.c_str() : "none kept", keptNote.c_str());
 }
 
 bool FileKeyValueStore::flush() {
@@ -306,6 +347,10 @@ bool FileKeyValueStore::flush() {
         ENG_WARN("store", "could not save '%s'; values kept in memory", path_.c_str());
         return false;
     }
+    // Then the copy: a cut between the two writes leaves a good current file
+    // and the previous good copy.
+    if (!FileUtils::writeFileAtomically(lastGoodPath(), text.data(), text.size()))
+        ENG_WARN("store", "could not keep the last good copy '%s'", lastGoodPath().c_str());
     dirty_ = false;
     damaged_ = false;
     return true;

@@ -95,21 +95,32 @@ TEST(ContentGenPictures, BadPictureSourcesFailWithTheLine) {
 }
 
 TEST(ContentGenFiles, RealArtIsCopiedFromBesideItsSource) {
-    ScratchPack src, pack;
+    ScratchPack src;
     std::filesystem::create_directories(src.path("room"));
     { std::ofstream(src.path("room/real.png"), std::ios::binary) << "not really a png\n"; }
-    { std::ofstream(src.path("room/art.lc")) << "file real.png\nfile other.png from=real.png\nfile gone.png\n"; }
+    { std::ofstream(src.path("room/art.lc")) << "file real.png\nfile other.png from=real.png\n"; }
+    { std::ofstream(src.path("room/gone.lc")) << "file real.png\nfile gone.png\n"; }
+    auto generate = [&](const char* source, ScratchPack& pack, cg::Diag& d) {
+        d.setEcho(false);
+        cg::GenOptions opt;
+        opt.outDir = pack.path();
+        cg::Generator gen(opt, d);
+        std::vector<cg::Entry> entries;
+        EXPECT_TRUE(cg::parseSourceFile(src.path(source), entries, d));
+        return gen.run(entries);
+    };
+    ScratchPack pack;
     cg::Diag d;
-    d.setEcho(false);
-    cg::GenOptions opt;
-    opt.outDir = pack.path();
-    cg::Generator gen(opt, d);
-    std::vector<cg::Entry> entries;
-    ASSERT_TRUE(cg::parseSourceFile(src.path("room/art.lc"), entries, d));
-    EXPECT_FALSE(gen.run(entries));
+    EXPECT_TRUE(generate("room/art.lc", pack, d)) << cgtest::joined(d);
     EXPECT_EQ(pack.read("real.png"), "not really a png\n");
     EXPECT_EQ(pack.read("other.png"), "not really a png\n");
-    EXPECT_NE(cgtest::joined(d).find("art.lc:3: error: file gone.png: cannot read"), std::string::npos) << cgtest::joined(d);
+
+    ScratchPack failed;
+    cg::Diag bad;
+    EXPECT_FALSE(generate("room/gone.lc", failed, bad));
+    EXPECT_NE(cgtest::joined(bad).find("gone.lc:2: error: file gone.png: cannot read"), std::string::npos)
+        << cgtest::joined(bad);
+    EXPECT_FALSE(failed.exists("real.png"));
 }
 
 TEST(ContentGenLayouts, TheEngineReadsTheTreeBack) {
@@ -162,6 +173,7 @@ TEST(ContentGenLayouts, BadLayoutSourcesFail) {
         {"layout l.csb\n    node a posiiton=1,2\n", "unknown key 'posiiton'"},
         {"layout l.csb\n    button a\n", "unknown layout node type 'button'"},
         {"layout l.csb\n    node a file=x.png\n", "only belongs to sprites"},
+        {"layout l.csb\n    node a tag=1e12\n", "is not a whole number"},
     };
     for (const auto& [src, expect] : cases) {
         ScratchPack pack;
@@ -170,6 +182,37 @@ TEST(ContentGenLayouts, BadLayoutSourcesFail) {
         EXPECT_NE(cgtest::joined(d).find(expect), std::string::npos) << src << "\n" << cgtest::joined(d);
         EXPECT_FALSE(pack.exists("l.csb")) << "a failed layout must not be written";
     }
+}
+
+TEST(ContentGenLayouts, TreesDeeperThanTheEngineLoadsAreRefused) {
+    auto nested = [](int depth) {
+        std::string src = "layout l.csb\n";
+        for (int i = 0; i <= depth; ++i) src += std::string(4 * (i + 1), ' ') + "node n" + std::to_string(i) + "\n";
+        return src;
+    };
+    ScratchPack pack;
+    cg::Diag ok;
+    EXPECT_TRUE(pack.run(nested(eng::kMaxLayoutDepth), ok)) << cgtest::joined(ok);
+    ScratchPack deeper;
+    cg::Diag d;
+    EXPECT_FALSE(deeper.run(nested(eng::kMaxLayoutDepth + 1), d));
+    EXPECT_NE(cgtest::joined(d).find("test.lc:" + std::to_string(eng::kMaxLayoutDepth + 3) + ": error: layout nodes nest deeper"),
+              std::string::npos)
+        << cgtest::joined(d);
+    EXPECT_FALSE(deeper.exists("l.csb"));
+}
+
+TEST(ContentGenFiles, ASourceWithAnErrorWritesNothing) {
+    ScratchPack pack;
+    cg::Diag d;
+    EXPECT_FALSE(pack.run("image good.png 4x4\n"
+                          "layout l.csb\n    node root\n"
+                          "image bad.png 4x\n",
+                          d));
+    EXPECT_NE(cgtest::joined(d).find("test.lc:4: error"), std::string::npos) << cgtest::joined(d);
+    EXPECT_FALSE(pack.exists("good.png"));
+    EXPECT_FALSE(pack.exists("l.csb"));
+    EXPECT_NE(cgtest::joined(d).find("nothing written for test.lc"), std::string::npos) << cgtest::joined(d);
 }
 
 class ContentGenSkeletons : public ::testing::Test {

@@ -58,6 +58,9 @@ TEST(ContentSource, SyntaxErrorsNameTheLine) {
         {"    image a.png 2x2\n", "f.lc:1: error: indented line without a parent"},
         {"image a.png 2x2 fill=$nothing\n", "f.lc:1: error: unknown $nothing"},
         {"image a.png 2x2\n    define x 1\n", "f.lc:2: error: define takes a name and a value, at the top level"},
+        {"layout a.csb\n    node r\xe9sum\xe9\n", "f.lc:2: error: the line is not UTF-8"},
+        {"skeleton s\n    bone \xc0\xafnail\n", "f.lc:2: error: the line is not UTF-8"},  // overlong '/'
+        {"text \"\xed\xa0\x80\"\n", "f.lc:1: error: the line is not UTF-8"},       // a lone surrogate
     };
     for (const Case& c : cases) {
         cg::Diag d;
@@ -66,6 +69,27 @@ TEST(ContentSource, SyntaxErrorsNameTheLine) {
         ASSERT_TRUE(d.failed()) << c.text;
         EXPECT_NE(d.messages().front().find(c.expect), std::string::npos) << d.messages().front();
     }
+}
+
+TEST(ContentSource, NestingIsBoundedAndUtf8Passes) {
+    // Deeper than any tree the engine loads: refused once the limit is hit,
+    // without recursing (a deep source once overflowed the stack).
+    std::string deep = "layout a.csb\n";
+    for (size_t i = 0; i < 2 * cg::kMaxSourceDepth; ++i) deep += std::string(4 * (i + 1), ' ') + "node n\n";
+    cg::Diag d;
+    d.setEcho(false);
+    cg::parseSource(deep, "f.lc", d);
+    ASSERT_EQ(d.errorCount(), 1) << d.messages().back();
+    EXPECT_NE(d.messages().front().find("f.lc:" + std::to_string(cg::kMaxSourceDepth + 1) + ": error: nested deeper"),
+              std::string::npos)
+        << d.messages().front();
+
+    cg::Diag ok;
+    ok.setEcho(false);
+    auto roots = cg::parseSource("text \"Zidov \xe2\x99\xa5 \xe5\xa5\xb3\xf0\x9f\x8c\xb8\"\n", "f.lc", ok);
+    EXPECT_FALSE(ok.failed());
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0].words.at(0), "Zidov \xe2\x99\xa5 \xe5\xa5\xb3\xf0\x9f\x8c\xb8");
 }
 
 TEST(ContentSource, TypedValuesReportBadInput) {

@@ -83,12 +83,12 @@ TEST_F(ParticleSystemTest, MissingOrDamagedDescriptionGivesNoSystem) {
         const char* what;
         const char* file;
         const char* text;  // null: no file written
-        bool recordedMiss;
+        AssetKind recordedAs;
     };
     const Case cases[] = {
-        {"missing", "nothere.plist", nullptr, true},
-        {"not XML", "broken.plist", "<plist><dict><key>life", false},
-        {"not a description", "sheet.plist", "<plist><array/></plist>", false},
+        {"missing", "nothere.plist", nullptr, AssetKind::File},
+        {"not XML", "broken.plist", "<plist><dict><key>life", AssetKind::Damaged},
+        {"not a description", "sheet.plist", "<plist><array/></plist>", AssetKind::Damaged},
     };
     for (const Case& c : cases) {
         warnings_.clear();
@@ -98,9 +98,9 @@ TEST_F(ParticleSystemTest, MissingOrDamagedDescriptionGivesNoSystem) {
         bool named = false;
         for (const auto& w : warnings_) named = named || w.find(c.file) != std::string::npos;
         EXPECT_TRUE(named) << c.what << "\n" << warningsText();
-        bool recorded = false;
-        for (const auto& m : missingAssets()) recorded = recorded || m.name == c.file;
-        EXPECT_EQ(recorded, c.recordedMiss) << c.what;
+        ASSERT_EQ(missingAssetCount(), 1u) << c.what;
+        EXPECT_EQ(missingAssets()[0].name, c.file) << c.what;
+        EXPECT_EQ(missingAssets()[0].kind, c.recordedAs) << c.what;
     }
 }
 

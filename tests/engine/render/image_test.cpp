@@ -212,7 +212,12 @@ TEST_F(ImageTest, DamagedFilesGiveAnEmptyImageAndOneWarningNamingThem) {
         ASSERT_EQ(warnings_.size(), 1u) << warningsText();
         EXPECT_NE(warnings_[0].find(c.name), std::string::npos) << warnings_[0];
     }
-    EXPECT_EQ(eng::missingAssetCount(), 0u) << "damaged files are present, not missing";
+    // Present but unreadable: recorded as damaged (the tour counts them), none as missing.
+    ASSERT_EQ(eng::missingAssetCount(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(eng::missingAssets()[i].kind, eng::AssetKind::Damaged);
+        EXPECT_EQ(eng::missingAssets()[i].name, cases[i].name);
+    }
 }
 
 TEST_F(ImageTest, FileCutAfterThePixelDataStillLoads) {

@@ -220,6 +220,61 @@ TEST(RasterSampling, FlipsByTransformAndBySourceRectAgree) {
     }
 }
 
+// Premultiplied over, channel by channel: D = S + mul8(D, 255 - Sa).
+uint32_t over(uint32_t d, uint32_t s) {
+    using namespace eng::raster;
+    const uint32_t k = 255 - channelA(s);
+    return packRGBA(channelR(s) + mul8(channelR(d), k), channelG(s) + mul8(channelG(d), k),
+                    channelB(s) + mul8(channelB(d), k), channelA(s) + mul8(channelA(d), k));
+}
+
+// Mirrored and half-turned pictures at scale 1 are copies of whole texels:
+// they take the copy path and give the texels blended as they are, with
+// bilinear filtering as with nearest; a draw a hair off scale 1 does not.
+TEST(RasterSampling, MirroredAndTurnedUnitDrawsAreExactCopies) {
+    const int w = 5, h = 4;
+    std::vector<Px> px;
+    for (int k = 0; k < w * h; ++k)
+        px.push_back({static_cast<uint8_t>(13 * k), static_cast<uint8_t>(250 - 11 * k), static_cast<uint8_t>(7 * k),
+                      static_cast<uint8_t>(k % 3 == 0 ? 255 : 60 + 9 * k)});
+    struct Case {
+        const char* name;
+        Rect src;
+        Affine transform;
+        bool mirrorX, mirrorY;  // which way texels land on the target
+        bool copy;
+    };
+    const Case cases[] = {
+        {"plain", Rect(0, 0, w, h), Affine::translation(1, 1), false, false, true},
+        {"mirrored by transform", Rect(0, 0, w, h), Affine{-1, 0, 0, 1, w + 1, 1}, true, false, true},
+        {"mirrored by source", Rect(w, 0, -w, h), Affine::translation(1, 1), true, false, true},
+        {"upside down", Rect(0, 0, w, h), Affine{1, 0, 0, -1, 1, h + 1}, false, true, true},
+        {"half turn", Rect(0, 0, w, h), rotateAbout(1 + w / 2.0f, 1 + h / 2.0f, 180, w / 2.0f, h / 2.0f), true, true,
+         true},
+        {"a hair off scale 1", Rect(0, 0, w, h), Affine{-1.002f, 0, 0, 1, w + 1, 1}, true, false, false},
+    };
+    for (bool nearest : {false, true}) {
+        auto t = makeTexture(w, h, px, nearest);
+        for (const Case& c : cases) {
+            Renderer r(w + 2, h + 2);
+            const Color4B bg(30, 60, 90, 255);
+            r.clear(bg);
+            r.drawTexturedQuad(t.get(), c.src, Size(w, h), c.transform);
+            r.flush();
+            EXPECT_EQ(r.getStats().copies, c.copy ? 1 : 0) << c.name << ", nearest=" << nearest;
+            if (!c.copy) continue;
+            const uint32_t bgPx = packRGBA(bg.r, bg.g, bg.b, bg.a);
+            for (int row = 1; row <= h; ++row)
+                for (int x = 1; x <= w; ++x) {
+                    const int tx = c.mirrorX ? w - x : x - 1, ty = c.mirrorY ? h - row : row - 1;
+                    const uint32_t texel = t->premultipliedPixels()[ty * w + tx];
+                    EXPECT_EQ(hex(r.getPixel(x, row)), hex(over(bgPx, texel)))
+                        << c.name << ", nearest=" << nearest << " at " << x << "," << row;
+                }
+        }
+    }
+}
+
 TEST(RasterColour, ProgramsTintOpacityAndBlending) {
     struct Case {
         const char* name;

@@ -60,6 +60,12 @@ SampleSpan randomSpan(std::mt19937& rng, const Texels& t, bool bilinear, int n) 
     s.du = static_cast<int32_t>(rng() % (6 << 16)) - (3 << 16);
     s.dv = static_cast<int32_t>(rng() % (6 << 16)) - (3 << 16);
     if (rng() % 4 == 0) s.dv = 0;
+    // Near scale 1 and nearly unturned, as most skeleton parts are: groups of
+    // eight samples then often lie within eight texels of one row.
+    if (rng() % 3 == 0) {
+        s.du = (1 << 16) - 3000 + static_cast<int32_t>(rng() % 4000);
+        s.dv = rng() % 2 ? 0 : static_cast<int32_t>(rng() % 6000) - 3000;
+    }
     s.u = static_cast<int32_t>(rng() % ((t.w + 8) << 16)) - (4 << 16);
     s.v = static_cast<int32_t>(rng() % ((t.h + 8) << 16)) - (4 << 16);
     (void)n;

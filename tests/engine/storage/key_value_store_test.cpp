@@ -74,14 +74,15 @@ TEST_F(StoreFileTest, MissingKeysAndMistypedReadsGiveTheDefault) {
     EXPECT_EQ(s.size(), 3u);
 }
 
-TEST_F(StoreFileTest, DamagedFilesGiveDefaultsKeepABadCopyAndAreNotOverwrittenUnasked) {
+TEST_F(StoreFileTest, ADamagedFileStartsFromTheLastGoodCopyAndIsKeptApart) {
     const std::string good = [&] {
         FileKeyValueStore s(path);
         s.setIntegerForKey("money", 50);
-        s.setBoolForKey("isFirstTimes", false);
+        s.setBoolForKey("isFirstTimes", true);
         s.flush();
         return read(path);
     }();
+    ASSERT_EQ(read(path + ".last-good"), good);
     struct Case {
         const char* name;
         std::string text;
@@ -96,36 +97,74 @@ TEST_F(StoreFileTest, DamagedFilesGiveDefaultsKeepABadCopyAndAreNotOverwrittenUn
         {"duplicate key", "lumora-store 1\ni a 1\ni a 2\nend 2\n"},
         {"empty file", ""},
     };
+    int copies = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write(path, c.text);
-        fs::remove(path + ".bad");
         std::string warning;
         const int before = warningCount();
         setLogSink([&](LogLevel, const char*, const std::string& m) { warning = m; });
         {
             FileKeyValueStore s(path);
             EXPECT_TRUE(s.wasDamaged());
-            EXPECT_EQ(s.getIntegerForKey("money", -1), -1);
-            EXPECT_TRUE(s.flush());  // nothing was set: the file stays
+            EXPECT_TRUE(s.startedFromLastGood());
+            EXPECT_EQ(s.getIntegerForKey("money", -1), 50);
+            EXPECT_TRUE(s.getBoolForKey("isFirstTimes"));
+            EXPECT_TRUE(s.flush());  // the recovered values go back in place
         }
         setLogSink(nullptr);
         EXPECT_EQ(warningCount() - before, 1);
-        EXPECT_NE(warning.find(path), std::string::npos) << warning;
-        EXPECT_EQ(read(path), c.text);
-        EXPECT_EQ(read(path + ".bad"), c.text);
+        EXPECT_NE(warning.find(path + "' is damaged"), std::string::npos) << warning;
+        EXPECT_NE(warning.find(path + ".last-good"), std::string::npos) << warning;
+        EXPECT_EQ(read(path), good);
+        // Every damaged start keeps its own copy; none overwrites another.
+        const std::string copy = path + ".damaged-" + std::to_string(++copies);
+        EXPECT_NE(warning.find(copy), std::string::npos) << warning;
+        EXPECT_EQ(read(copy), c.text);
     }
-    // A real change replaces the damaged file.
+    EXPECT_EQ(read(path + ".damaged-1"), cases[0].text);
+}
+
+TEST_F(StoreFileTest, WithoutAGoodCopyADamagedFileGivesDefaultsUntilASet) {
+    const std::string damaged = "lumora-store 1\ni money 5x0\nend 1\n";
+    write(path, damaged);
     setLogSink([](LogLevel, const char*, const std::string&) {});
+    const int before = warningCount();
+    {
+        FileKeyValueStore s(path);
+        EXPECT_TRUE(s.wasDamaged());
+        EXPECT_FALSE(s.startedFromLastGood());
+        EXPECT_EQ(s.getIntegerForKey("money", -1), -1);
+        EXPECT_TRUE(s.flush());  // nothing was set: the file stays
+    }
+    EXPECT_EQ(warningCount() - before, 1);
+    EXPECT_EQ(read(path), damaged);
+    EXPECT_EQ(read(path + ".damaged-1"), damaged);
     {
         FileKeyValueStore s(path);
         s.setIntegerForKey("money", 9);
         EXPECT_TRUE(s.flush());
     }
     setLogSink(nullptr);
+    EXPECT_EQ(read(path + ".damaged-2"), damaged);  // the second start kept its own
     FileKeyValueStore s(path);
     EXPECT_FALSE(s.wasDamaged());
     EXPECT_EQ(s.getIntegerForKey("money"), 9);
+}
+
+TEST_F(StoreFileTest, ALostFileStartsFromTheLastGoodCopy) {
+    {
+        FileKeyValueStore s(path);
+        s.setIntegerForKey("money", 77);
+        s.flush();
+    }
+    fs::remove(path);
+    setLogSink([](LogLevel, const char*, const std::string&) {});
+    FileKeyValueStore s(path);
+    setLogSink(nullptr);
+    EXPECT_FALSE(s.wasDamaged());
+    EXPECT_TRUE(s.startedFromLastGood());
+    EXPECT_EQ(s.getIntegerForKey("money"), 77);
 }
 
 TEST_F(StoreFileTest, UnreadablePathWarnsAndFailedFlushKeepsValues) {

@@ -2,6 +2,8 @@
 // entry points reach the main thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +161,39 @@ TEST_F(HostBridgeTest, RewardEntryPointUpdatesStateThenRunsTheHooksInOrder) {
     EXPECT_FALSE(ADManager::getCacheRewardState());
     EXPECT_EQ(ADManager::rewardCount, 0);
     EXPECT_EQ(gHookOrder.size(), 3u);  // not ready: no hook runs
+}
+
+TEST_F(HostBridgeTest, AFloodOfCallbacksQueuesLittleAndTheLatestRewardStateWins) {
+    std::atomic<bool> done{false};
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < 4; ++t) {
+        hosts.emplace_back([t] {
+            for (int i = 0; i < 20000; ++i) {
+                Java_org_lumora_game_LumoraActivity_cacheRewardDone(nullptr, nullptr, uint8_t(i % 2), i + t);
+                Java_org_lumora_game_ADBannerManager_callback(nullptr, nullptr);
+            }
+        });
+    }
+    size_t most = 0;
+    std::thread watcher([&] {
+        while (!done) most = std::max(most, eng::Director::getInstance()->pendingMainThreadWork());
+    });
+    for (std::thread& h : hosts) h.join();
+    done = true;
+    watcher.join();
+    EXPECT_LE(most, 4u);  // one post per entry point, two for a moment while one ends
+    Java_org_lumora_game_LumoraActivity_cacheRewardDone(nullptr, nullptr, 1, 7);
+    frame();
+    EXPECT_TRUE(ADManager::getCacheRewardState());
+    EXPECT_EQ(ADManager::rewardCount, 7);
+    EXPECT_EQ(eng::Director::getInstance()->pendingMainThreadWork(), 0u);
+
+    // A post dropped by an engine reset does not block the next one.
+    Java_org_lumora_game_LumoraActivity_cacheRewardDone(nullptr, nullptr, 0, 2);
+    eng::Director::getInstance()->reset();
+    Java_org_lumora_game_LumoraActivity_cacheRewardDone(nullptr, nullptr, 1, 5);
+    frame();
+    EXPECT_EQ(ADManager::rewardCount, 5);
 }
 
 TEST_F(HostBridgeTest, MicrophoneLevelIsStoredAtOnceFromAnyThread) {

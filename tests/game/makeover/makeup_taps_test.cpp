@@ -39,6 +39,7 @@ TEST_F(MakeUpRoom, ABoxTapOpensTheRackForItsListAndATapElsewhereClosesIt) {
         EXPECT_TRUE(rack->isVisible());
         EXPECT_FLOAT_EQ(rack->getPositionX(), shown);
         EXPECT_GE(countOf(env.playedEffects(), "jump.mp3"), jumps + 1);
+        play.advance(0.4);  // the list has slid to its start
 
         // A tap on the bare table only closes the rack.
         play.tap({384, 15});
@@ -74,6 +75,7 @@ TEST_F(MakeUpRoom, WhileTheListSlidesTouchesAreTakenAndNoListIsRebuilt) {
     play.advance(0.5);
     ListMediator* list = ListMediator::create();
     list->setListView({}, true, r->listArea.get()->getContentSize(), false);
+    r->listArea.get()->removeChildByTag(MakeUpMediator::kListTag);
     r->listArea.get()->addChild(list, 0, MakeUpMediator::kListTag);
     list->tableView->getContainer()->runAction(eng::MoveBy::create(0.5f, {0, 100}));
 
@@ -88,7 +90,8 @@ TEST_F(MakeUpRoom, WhileTheListSlidesTouchesAreTakenAndNoListIsRebuilt) {
     EXPECT_FALSE(r->judgeListMove());
     r->initListContent(3);
     EXPECT_EQ(DropMediator::_curListType, 3u);
-    EXPECT_EQ(r->listArea.get()->getChildByTag(MakeUpMediator::kListTag), nullptr) << "the old list goes";
+    eng::Node* now = r->listArea.get()->getChildByTag(MakeUpMediator::kListTag);
+    EXPECT_TRUE(now && now != list) << "the earrings' list replaced the old one";
 }
 
 // touchEndFunc's own swipe rule: a drift of 50 or more along x is a swipe.

@@ -23,7 +23,7 @@ TEST_F(BackgroundOverlayTest, EachHouseGetsItsLayouts) {
     };
     const Case cases[] = {
         {1, "", true, false, false, "center", false},      {3, "center", true, false, false, "center", true},
-        {4, "center", false, false, false, "center", true}, {5, "center", false, false, false, "center", true},
+        {4, "center", false, false, false, "center", true}, {5, "center", true, false, false, "center", true},
         {6, "center", true, true, true, "center", false},   {7, "center", true, true, true, "center", false},
         {10, "bottom", true, true, false, "center", false}, {12, "center", true, false, false, "center", false},
         {15, "center", true, true, false, "center", true},  {16, "bottom", true, false, false, "center", true},

@@ -9,6 +9,7 @@
 #include "game/shell/rooms_fixture.h"
 #include "makeover/MakeUpMediator.h"
 #include "makeover/MaskMediator.h"
+#include "dressup/DressUpMediator.h"
 #include "neighborhood/StandInRoom.h"
 
 namespace {
@@ -384,8 +385,9 @@ TEST_F(MenuLayerTest, TheHomeRoomsLeaveThroughTheirClosingDialogue) {
         tapNode(hud()->nextButton.get());
         if (auto* table = dynamic_cast<MakeUpMediator*>(activity())) {
             EXPECT_TRUE(table->isExitStarted()) << c.hook;
-        } else if (dynamic_cast<MaskMediator*>(activity())) {
-            // The spa answers with its closing dialogue (checked below).
+        } else if (dynamic_cast<MaskMediator*>(activity()) || dynamic_cast<DressUpMediator*>(activity())) {
+            // The spa and the wardrobe answer with their closing dialogue
+            // (checked below).
         } else {
             auto* room = dynamic_cast<StandInRoom*>(activity());
             ASSERT_NE(room, nullptr);

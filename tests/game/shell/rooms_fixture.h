@@ -55,14 +55,7 @@ protected:
         UpdateLayer::setLoading(house, 0);
         waitFor([house] { return !host()->isSwitching && GameScene::_houseIndex == house; }, 1.0);
     }
-    bool waitFor(const std::function<bool()>& done, double timeout) {
-        const double end = play.getTime() + timeout;
-        while (!done()) {
-            if (play.getTime() >= end) return false;
-            play.advanceFrames(1);
-        }
-        return true;
-    }
+    bool waitFor(const std::function<bool()>& done, double timeout) { return play.host().stepUntil(done, timeout); }
 
     static GameScene* host() { return GameScene::gameScene.get(); }
     static MenuLayer* hud() { return host() ? host()->getMenu() : nullptr; }

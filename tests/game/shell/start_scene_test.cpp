@@ -105,6 +105,29 @@ TEST_F(StartSceneTest, HeroineCyclesAndTheButtonPopsInAfterTheIntro) {
     EXPECT_NEAR(largest, 1.1f, 0.01f);
 }
 
+TEST_F(StartSceneTest, TheButtonComesEvenWhenTheHeroineCannotEndHerIntro) {
+    const std::string withoutIntro = [] {
+        std::string s = titleSkeleton();
+        s.replace(s.find("\"kaichang\""), 10, "\"welcome\"");
+        return s;
+    }();
+    for (const std::string& heroine : {std::string("{\"bones\": [ damaged"), std::string(), withoutIntro}) {
+        SCOPED_TRACE(heroine.empty() ? "empty" : heroine.substr(0, 20));
+        play.start();
+        env.provideFile("kaichang_renwu.json", heroine);
+        app.reset(GameApplication::createFromHost());
+        launch();
+        play.advance(1.4);
+        EXPECT_EQ(title->getPlayButton(), nullptr);
+        play.advance(0.2);
+        ASSERT_NE(title->getPlayButton(), nullptr);
+        play.advance(1.0);
+        play.tap(buttonAt());
+        play.advance(2.0);
+        EXPECT_NE(GameScene::gameScene.get(), nullptr) << "the button leads into the rooms";
+    }
+}
+
 TEST_F(StartSceneTest, PlayTapLeadsToTheHomeIntroAndLaterTapsAreIgnored) {
     launch();
     play.advance(0.6);

@@ -32,8 +32,8 @@ public:
     static const std::string& getWritablePath();
 
     // Writes `data` to `absolutePath` atomically: temporary file in the same
-    // folder, fsync, rename. On failure the old file is untouched; returns
-    // false and logs why.
+    // folder, fsync, rename, fsync of the folder. On failure the old file is
+    // untouched; returns false and logs why.
     static bool writeFileAtomically(const std::string& absolutePath, const void* data, size_t size);
 };
 

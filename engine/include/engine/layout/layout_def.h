@@ -14,6 +14,9 @@
 
 namespace eng {
 
+// Nodes deeper than this below the root are dropped (with a warning).
+constexpr int kMaxLayoutDepth = 128;
+
 enum class LayoutNodeType : uint8_t { Node, Sprite, ColorLayer, LoadingBar };
 
 // Which way a progress bar fills as its percent grows.

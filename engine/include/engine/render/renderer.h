@@ -86,7 +86,8 @@ struct RenderStats {
     int polygons = 0;       // solid polygons
     int clears = 0;
     int stencilMasks = 0;   // beginStencil() calls
-    int culled = 0;         // draws skipped: empty, degenerate or off target
+    int culled = 0;         // draws skipped: empty, degenerate, off target or outside the clip
+    int copies = 0;         // textured draws recorded as 1:1 copies (also mirrored or half-turned)
     int flushes = 0;        // flush() calls that executed something
     int64_t pixelsDrawn = 0;  // pixels written by draws after clipping (clears excluded)
     int bandsExecuted = 0;    // horizontal bands run (1 per flush when single-threaded)

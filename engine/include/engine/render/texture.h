@@ -75,6 +75,9 @@ public:
     // True when every pixel has alpha 255 (kept current by every update);
     // lets the rasterizer copy instead of blend.
     bool isOpaque() const { return opaque_; }
+    // True when every pixel is fully transparent (kept current like
+    // isOpaque): drawing it cannot change a pixel, so draws skip it.
+    bool isTransparent() const { return transparent_; }
 
     // Premultiplied pixels, stride == width. For the rasterizer and render
     // targets; writing through it bypasses the pending-draw flush.
@@ -100,19 +103,24 @@ public:
     // Bumped by every change of the pixels.
     uint64_t getRevision() const { return revision_; }
 
+    // Textures alive now, cached or not (leak checks, the soak).
+    static size_t getLiveCount();
+    ~Texture2D() override;
+
 protected:
-    Texture2D() = default;
+    Texture2D();
 
 private:
     void resize(int width, int height);
     void storeRows(const uint8_t* rgba, int srcStrideBytes, int x, int y, int w, int h);
-    void recomputeOpaque();
+    void recomputeOpaque();  // both isOpaque() and isTransparent()
 
     int width_ = 0;
     int height_ = 0;
     std::vector<uint32_t> pixels_;  // (height + 1) * width + 1 words, see above
     TextureFilter filter_ = TextureFilter::Bilinear;
     bool opaque_ = false;
+    bool transparent_ = false;  // an empty texture draws nothing anyway
     int pendingUses_ = 0;
     uint64_t revision_ = 0;
 };

@@ -26,7 +26,8 @@ struct AtlasRegion {
 class Atlas : public RefCounted {
 public:
     // Reads and parses `fileName`. A missing file records the miss, logs
-    // one warning and returns null. Bad lines are skipped with a warning.
+    // one warning and returns null. Bad lines are skipped with a warning;
+    // a file with any is recorded as damaged.
     // Autoreleased.
     static Atlas* createFromFile(const std::string& fileName);
     // Parses atlas text; `sourceName` names it in warnings. Never null.
@@ -56,6 +57,7 @@ private:
     std::unordered_map<std::string, int> regionIndex_;
     std::vector<Ref<Texture2D>> textures_;
     std::vector<bool> textureTried_;
+    int badLines_ = 0;  // lines skipped with a warning
 };
 
 }  // namespace eng

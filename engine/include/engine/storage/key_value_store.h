@@ -8,9 +8,12 @@
 // Variants:
 //  - MemoryKeyValueStore: nothing persists (tests, the default).
 //  - FileKeyValueStore: one text file (format in docs/engine-core.md),
-//    written atomically by flush(). A file that cannot be read or parsed
-//    gives defaults and one warning naming it; it is copied to "<file>.bad"
-//    and only replaced by a flush() after a set.
+//    written atomically by flush(), which then writes the same text to
+//    "<file>.last-good". A current file that cannot be read or parsed is
+//    copied to "<file>.damaged-N" (the first free N, never over an earlier
+//    copy) and the store starts from the last good copy, with one warning
+//    naming both; without a good copy it starts empty (one warning) and the
+//    damaged file is only replaced by a flush() after a set.
 //
 // The process-wide store is getInstance(): a memory store until the host
 // installs another with setInstance(). It is never destroyed, so the host
@@ -90,8 +93,12 @@ public:
 
     bool flush() override;
     const std::string& getPath() const { return path_; }
-    // The file existed but could not be read or parsed (values are defaults).
+    // The file existed but could not be read or parsed.
     bool wasDamaged() const { return damaged_; }
+    // The values came from the last good copy (the current file was damaged
+    // or missing); the next flush writes them back as the current file.
+    bool startedFromLastGood() const { return recovered_; }
+    std::string lastGoodPath() const;
 
     // The text of `values` as written to disk, and its parser (false on any
     // damage). Public for tests and tools.
@@ -102,6 +109,7 @@ private:
     void load();
     std::string path_;
     bool damaged_ = false;
+    bool recovered_ = false;
 };
 
 }  // namespace eng
