@@ -1,6 +1,6 @@
 // The saved values in the page: the engine's file store on a folder that
 // the browser keeps in IndexedDB. Loading, damage (a copy beside it, then
-// defaults) and the file format are the file store's; this only writes the
+// the last good copy) and the file format are the file store's; this only writes the
 // folder back to the browser after each flush.
 #pragma once
 

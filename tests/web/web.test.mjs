@@ -198,7 +198,7 @@ const writeSaved = (page, text) => page.evaluate((text) => new Promise((resolve,
   window.Module.FS.syncfs(false, (e) => (e ? reject(new Error(String(e))) : resolve()));
 }), text);
 
-test('saved values come back from the browser after a reload; a damaged one gives defaults', async () => {
+test('saved values come back from the browser after a reload; a damaged file falls back to the last good copy', async () => {
   const { context, page, problems } = await open('size=768x1024&clock=manual');
   await advance(page, 10);
   assert.equal((await state(page)).coins, 300, 'the first launch gives 300 coins');
@@ -222,8 +222,8 @@ test('saved values come back from the browser after a reload; a damaged one give
   await advance(page, 10);
   s = await state(page);
   assert.ok(warnings.some((w) => /damaged/.test(w)), `a warning names the damage: ${warnings.join(' | ')}`);
-  assert.equal(s.coins, 300, 'defaults: a first launch again, with its gift');
-  assert.equal(await page.evaluate(() => window.Module.FS.readFile('/saved/store.txt.bad', { encoding: 'utf8' })),
+  assert.equal(s.coins, 120, 'the values come from the last good copy');
+  assert.equal(await page.evaluate(() => window.Module.FS.readFile('/saved/store.txt.damaged-1', { encoding: 'utf8' })),
                'lumora-store 1\ni money 12', 'the damaged file is kept beside the store');
   await context.close();
   assert.deepEqual(problems, []);
