@@ -6,6 +6,9 @@
 #include <string>
 
 #include "dialogue/UI_duihua.h"
+#include "dressup/DressUpMediator.h"
+#include "dressup/GameListIconMediator.h"
+#include "dressup/ListMediator.h"
 #include "engine/core/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/storage/key_value_store.h"
@@ -180,6 +183,28 @@ BusyRoom seesawRiding() {
     return r;
 }
 
+BusyRoom wardrobeDressing() {
+    startHost(5);
+    DressUpMediator* room = waitForTouches(DressUpMediator::DressUpMediatorInstance);
+    if (!room) return failed("no wardrobe (no content pack?)");
+    frames(180);  // the buttons and Zidov are in
+    room->initListContent(DressUpMediator::kDresses);
+    frames(60);
+    ListMediator* list = RackList::listIn(room->listArea.get());
+    if (!list || list->icons.empty()) return failed("the wardrobe built no dress list");
+    BusyRoom r;
+    auto frame = std::make_shared<int>(0);
+    r.eachFrame = [frame] {
+        DressUpMediator* w = DressUpMediator::DressUpMediatorInstance.get();
+        ListMediator* l = w ? RackList::listIn(w->listArea.get()) : nullptr;
+        if (!l || (*frame)++ % 30 != 0) return;
+        const int n = (*frame / 30) % static_cast<int>(l->icons.size());
+        auto* icon = dynamic_cast<GameListIconMediator*>(l->icons[static_cast<size_t>(n)].get());
+        if (icon) w->onListClick(icon->getItemImage(), n);
+    };
+    return r;
+}
+
 namespace {
 
 struct HouseState {
@@ -190,6 +215,7 @@ struct HouseState {
 
 const HouseState kBusiestStates[] = {
     {3, "blush painted", makeupBlushing},
+    {5, "dresses changing", wardrobeDressing},
     {4, "shower washing", spaShowering},
     {9, "stone spinning", stoneSpinning},
     {15, "portrait window open", familyTreeWindowOpen},
