@@ -1,7 +1,7 @@
 // The saved values in the page: the engine's file store on a folder that
 // the browser keeps in IndexedDB. Loading, damage (a copy beside it, then
-// the last good copy) and the file format are the file store's; this only writes the
-// folder back to the browser after each flush.
+// the last good copy) and the file format are the file store's; this only
+// writes the folder back to the browser after each flush.
 #pragma once
 
 #include "engine/storage/key_value_store.h"
