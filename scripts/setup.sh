@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential clang cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libtinyxml2-dev nlohmann-json3-dev libfreetype-dev
+  libpng-dev zlib1g-dev libtinyxml2-dev nlohmann-json3-dev libsimdjson-dev libfreetype-dev
   libsdl2-dev libsdl2-mixer-dev
   libpixman-1-dev
   fonts-dejavu-core espeak-ng

@@ -19,9 +19,10 @@ scripts/setup.sh
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" --target lumora_content lumora
 
-# zlib, libpng and tinyxml2 for the page, from Debian's source packages.
+# The libraries the engine needs, for the page, from Debian's source packages.
 deps=build-web/deps-src
-if [ ! -f "$deps/.complete" ]; then
+sources="zlib libpng1.6 tinyxml2 simdjson"
+if [ "$(cat "$deps/.complete" 2>/dev/null)" != "$sources" ]; then
   rm -rf "$deps" && mkdir -p "$deps/lists/partial"
   cat > "$deps/src.sources" <<'SRC'
 Types: deb-src
@@ -33,9 +34,10 @@ SRC
   apt_src=(-o "Dir::Etc::SourceList=$PWD/$deps/src.sources" -o Dir::Etc::SourceParts=/dev/null
            -o "Dir::State::Lists=$PWD/$deps/lists" -o Debug::NoDropPrivs=true -qq)
   apt-get "${apt_src[@]}" update
-  (cd "$deps" && apt-get "${apt_src[@]}" source zlib libpng1.6 tinyxml2 >apt-source.log 2>&1) ||
+  # shellcheck disable=SC2086
+  (cd "$deps" && apt-get "${apt_src[@]}" source $sources >apt-source.log 2>&1) ||
     { tail -20 "$deps/apt-source.log"; exit 1; }
-  touch "$deps/.complete"
+  echo "$sources" > "$deps/.complete"
 fi
 
 export NODE_PATH=/usr/share/nodejs

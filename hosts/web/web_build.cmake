@@ -1,8 +1,9 @@
 # The browser build (emcmake, see scripts/web.sh): the engine, the game and
 # the web host only. The libraries the engine needs are compiled from the
-# Debian source packages that scripts/web.sh unpacks into LUMORA_WEB_DEPS;
+# Debian source packages that scripts/web.sh unpacks into LUMORA_WEB_DEPS
+# (zlib, libpng, tinyxml2, simdjson);
 # the content pack comes from a native build (LUMORA_WEB_CONTENT).
-set(LUMORA_WEB_DEPS "" CACHE PATH "Unpacked sources of zlib, libpng and tinyxml2")
+set(LUMORA_WEB_DEPS "" CACHE PATH "Unpacked sources of zlib, libpng, tinyxml2 and simdjson")
 set(LUMORA_WEB_CONTENT "" CACHE PATH "The content pack made by the native build")
 if(NOT IS_DIRECTORY "${LUMORA_WEB_DEPS}" OR NOT IS_DIRECTORY "${LUMORA_WEB_CONTENT}")
   message(FATAL_ERROR "the web build needs -DLUMORA_WEB_DEPS and -DLUMORA_WEB_CONTENT (run scripts/web.sh)")
@@ -17,6 +18,7 @@ add_compile_options(${LUMORA_WEB_SIMD})
 file(GLOB LUMORA_WEB_ZLIB_DIR LIST_DIRECTORIES true ${LUMORA_WEB_DEPS}/zlib-*)
 file(GLOB LUMORA_WEB_PNG_DIR LIST_DIRECTORIES true ${LUMORA_WEB_DEPS}/libpng1.6-*)
 file(GLOB LUMORA_WEB_XML_DIR LIST_DIRECTORIES true ${LUMORA_WEB_DEPS}/tinyxml2-*)
+file(GLOB LUMORA_WEB_SIMDJSON_DIR LIST_DIRECTORIES true ${LUMORA_WEB_DEPS}/simdjson-*)
 
 set(zlib_names adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil)
 list(TRANSFORM zlib_names PREPEND ${LUMORA_WEB_ZLIB_DIR}/ OUTPUT_VARIABLE zlib_sources)
@@ -41,12 +43,11 @@ add_library(tinyxml2 STATIC ${LUMORA_WEB_XML_DIR}/tinyxml2.cpp)
 target_include_directories(tinyxml2 SYSTEM PUBLIC ${LUMORA_WEB_XML_DIR})
 target_compile_options(tinyxml2 PRIVATE -w)
 
-# nlohmann/json is header-only: its Debian headers, without the rest of
-# /usr/include (the host's C library must not shadow the wasm one).
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/web-deps/json)
-file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/web-deps/json/nlohmann SYMBOLIC)
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/web-deps/json)
+set(simdjson_dir ${LUMORA_WEB_SIMDJSON_DIR}/singleheader)
+add_library(web_simdjson STATIC ${simdjson_dir}/simdjson.cpp)
+target_include_directories(web_simdjson SYSTEM PUBLIC ${simdjson_dir})
+target_compile_options(web_simdjson PRIVATE -w)
+add_library(simdjson::simdjson ALIAS web_simdjson)
 
 # One thread in the page: no SharedArrayBuffer is assumed.
 add_library(Threads::Threads INTERFACE IMPORTED)

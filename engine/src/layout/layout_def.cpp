@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
+#include <utility>
 
+#include "core/json_document.h"
 #include "engine/core/log.h"
-#include "layout/json_events.h"
 
-// The document is read as a stream of JSON events straight into
+// The document is read with the JSON library's On-Demand API straight into
 // LayoutNodeDef: building a JSON tree first and walking it cost more than
 // building the nodes (layouts are loaded at every room switch).
 
@@ -37,7 +39,7 @@ enum class Field {
 };
 
 struct FieldName {
-    std::string_view key;  // compared by length first: most keys differ there
+    std::string_view key;
     Field field;
 };
 constexpr FieldName kFields[] = {
@@ -50,18 +52,21 @@ constexpr FieldName kFields[] = {
     {"percent", Field::Percent}, {"direction", Field::Direction}, {"children", Field::Children},
 };
 
-Field fieldFor(const std::string& key) {
-    for (const FieldName& f : kFields) {
-        if (key == f.key) return f.field;
-    }
-    return Field::Unknown;
-}
-
 const char* keyOf(Field field) {
     for (const FieldName& f : kFields) {
         if (f.field == field) return f.key.data();  // the literals are NUL-terminated
     }
     return "?";
+}
+
+// Runs for every key of every node: the length and the first letter rule
+// out all but one entry before any string comparison.
+Field fieldFor(std::string_view key) {
+    if (key.empty()) return Field::Unknown;
+    for (const FieldName& f : kFields) {
+        if (f.key.size() == key.size() && f.key[0] == key[0] && f.key == key) return f.field;
+    }
+    return Field::Unknown;
 }
 
 // What a field holds, for the warning about a value of the wrong type.
@@ -91,318 +96,280 @@ const char* expectedFor(Field field) {
     }
 }
 
-// One scalar value from the event stream.
-struct Value {
-    enum class Kind { Null, Bool, Number, String } kind = Kind::Null;
-    bool flag = false;
-    double number = 0;
-    const std::string* text = nullptr;
-};
-
 uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
+
+namespace od = simdjson::ondemand;
+using json::skipChecked;
+using simdjson::error_code;
 
 class LayoutReader {
 public:
     LayoutReader(const std::string& fileName, LayoutDef& def) : fileName_(fileName), def_(def) {}
 
-    // Why the document was refused ("" while it is fine).
+    // Reads the whole document; an error is the JSON's (or `failure()`).
+    error_code read(od::document& doc) {
+        od::object top;
+        if (error_code e = doc.get_object().get(top)) {
+            if (e == simdjson::INCORRECT_TYPE) failure_ = "is not a JSON object";
+            return e;
+        }
+        if (error_code e = json::forEachMember(top, [&](std::string_view key, od::value& value) {
+                return docValue(key, value);
+            }))
+            return e;
+        return json::checkEnd(doc);
+    }
+
+    // Why the document was refused beyond its JSON ("" while it is fine).
     const std::string& failure() const { return failure_; }
     bool sawRoot() const { return sawRoot_; }
-
-    // ---- events (see json_events.h) ----------------------------------------
-    bool null() { return scalar(Value{}); }
-    bool boolean(bool v) {
-        Value value;
-        value.kind = Value::Kind::Bool;
-        value.flag = v;
-        return scalar(value);
-    }
-    bool number(double v) {
-        Value value;
-        value.kind = Value::Kind::Number;
-        value.number = v;
-        return scalar(value);
-    }
-    bool string(std::string& v) {
-        Value value;
-        value.kind = Value::Kind::String;
-        value.text = &v;
-        return scalar(value);
-    }
-
-    bool key(std::string& k) {
-        if (skipDepth_ == 0 && !stack_.empty()) stack_.back().key = k;
-        return true;
-    }
-
-    bool startObject() {
-        if (skipDepth_ > 0) return ++skipDepth_, true;
-        if (stack_.empty()) {
-            stack_.push_back(Frame(Ctx::Doc));
-            return true;
-        }
-        Frame& top = stack_.back();
-        switch (top.ctx) {
-            case Ctx::Doc:
-                if (top.key == "root") {
-                    sawRoot_ = true;
-                    def_.root = LayoutNodeDef();
-                    def_.nodeCount = 0;
-                    pushNode(&def_.root, 0);
-                    return true;
-                }
-                break;
-            case Ctx::Node:
-                if (fieldFor(top.key) != Field::Unknown) note(top, fieldFor(top.key), expectedFor(fieldFor(top.key)));
-                break;
-            case Ctx::Children: {
-                LayoutNodeDef* parent = top.node;
-                parent->children.emplace_back();
-                pushNode(&parent->children.back(), top.depth + 1);
-                return true;
-            }
-            case Ctx::Numbers: top.badNumbers = true; break;
-            case Ctx::Sheets: sheetWarning(); break;
-        }
-        skipDepth_ = 1;
-        return true;
-    }
-
-    bool endObject() {
-        if (skipDepth_ > 0) return --skipDepth_, true;
-        if (stack_.empty()) return true;
-        if (stack_.back().ctx == Ctx::Node) finishNode(stack_.back());
-        stack_.pop_back();
-        return true;
-    }
-
-    bool startArray() {
-        if (skipDepth_ > 0) return ++skipDepth_, true;
-        if (stack_.empty()) {
-            failure_ = "is not a JSON object";
-            return false;
-        }
-        Frame& top = stack_.back();
-        switch (top.ctx) {
-            case Ctx::Doc:
-                if (top.key == "sheets") {
-                    stack_.push_back(Frame(Ctx::Sheets));
-                    return true;
-                }
-                break;
-            case Ctx::Node: {
-                const Field f = fieldFor(top.key);
-                if (f == Field::Children) {
-                    if (top.depth >= kMaxDepth) {
-                        ENG_WARN("layout", "\"%s\": nested deeper than %d; the children are dropped",
-                                 fileName_.c_str(), kMaxDepth);
-                        break;
-                    }
-                    Frame children(Ctx::Children);
-                    children.node = top.node;
-                    children.depth = top.depth;
-                    stack_.push_back(children);
-                    return true;
-                }
-                if (f == Field::Position || f == Field::Anchor || f == Field::Size || f == Field::Scale ||
-                    f == Field::Skew || f == Field::Color) {
-                    Frame numbers(Ctx::Numbers);
-                    numbers.field = f;
-                    stack_.push_back(numbers);
-                    return true;
-                }
-                if (f != Field::Unknown) note(top, f, expectedFor(f));
-                break;
-            }
-            case Ctx::Numbers: top.badNumbers = true; break;
-            case Ctx::Children: childWarning(top); break;
-            case Ctx::Sheets: sheetWarning(); break;
-        }
-        skipDepth_ = 1;
-        return true;
-    }
-
-    bool endArray() {
-        if (skipDepth_ > 0) return --skipDepth_, true;
-        if (stack_.empty()) return true;
-        Frame done = stack_.back();
-        stack_.pop_back();
-        if (done.ctx == Ctx::Numbers && !stack_.empty()) applyNumbers(stack_.back(), done);
-        return true;
+    // Field-level warnings, said only once the whole document has been read
+    // (a damaged file gets one warning, not these too).
+    void flushWarnings() const {
+        for (const std::string& w : warnings_) ENG_WARN("layout", "%s", w.c_str());
     }
 
 private:
-    enum class Ctx { Doc, Node, Children, Numbers, Sheets };
-    struct Frame {
-        explicit Frame(Ctx c) : ctx(c) {}
-        Ctx ctx;
-        std::string key;               // the key whose value comes next
-        LayoutNodeDef* node = nullptr;  // Node and Children frames
-        int depth = 0;
-        // Node frames: faults are reported when the node ends and its name is known.
-        std::vector<std::pair<Field, const char*>> faults;
+    struct NodeFaults {
+        std::vector<std::pair<Field, const char*>> faults;  // said when the node ends and its name is known
         bool hasAnchor = false;
-        std::string typeName;          // an unknown type, reported at the end
-        // Numbers frames.
-        Field field = Field::Unknown;
-        float numbers[3] = {0, 0, 0};
-        int count = 0;
-        bool badNumbers = false;
+        std::string typeName;  // an unknown type, said at the end
     };
 
-    void pushNode(LayoutNodeDef* node, int depth) {
-        ++def_.nodeCount;
-        Frame f(Ctx::Node);
-        f.node = node;
-        f.depth = depth;
-        stack_.push_back(std::move(f));
+    void warn(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+        va_list args;
+        va_start(args, fmt);
+        warnings_.push_back("\"" + fileName_ + "\": " + detail::vformatMessage(fmt, args));
+        va_end(args);
     }
 
-    static void note(Frame& frame, Field field, const char* what) { frame.faults.emplace_back(field, what); }
-
-    void childWarning(const Frame& children) {
-        ENG_WARN("layout", "\"%s\": node \"%s\": \"children\" holds an entry that is not an object; entry skipped",
-                 fileName_.c_str(), children.node->name.c_str());
-    }
-    void sheetWarning() {
-        ENG_WARN("layout", "\"%s\": a \"sheets\" entry is not a string; skipped", fileName_.c_str());
-    }
-
-    bool scalar(const Value& v) {
-        if (skipDepth_ > 0) return true;
-        if (stack_.empty()) {
-            failure_ = "is not a JSON object";
-            return false;
-        }
-        Frame& top = stack_.back();
-        switch (top.ctx) {
-            case Ctx::Doc: return docValue(top, v);
-            case Ctx::Node: nodeValue(top, v); break;
-            case Ctx::Numbers:
-                if (v.kind != Value::Kind::Number || !std::isfinite(v.number) || top.count >= 3)
-                    top.badNumbers = true;
-                else
-                    top.numbers[top.count] = static_cast<float>(v.number);
-                ++top.count;
-                break;
-            case Ctx::Sheets:
-                if (v.kind == Value::Kind::String)
-                    def_.sheets.push_back(*v.text);
-                else
-                    sheetWarning();
-                break;
-            case Ctx::Children: childWarning(top); break;
-        }
-        return true;
-    }
-
-    bool docValue(const Frame& doc, const Value& v) {
-        if (doc.key == "format") {
-            if (v.kind != Value::Kind::String || *v.text != kFormatName) {
+    error_code docValue(std::string_view key, od::value& value) {
+        od::json_type type;
+        if (error_code e = value.type().get(type)) return e;
+        if (key == "format") {
+            std::string_view format;
+            if (type != od::json_type::string || value.get_string().get(format) || format != kFormatName) {
                 failure_ = std::string("is not a \"") + kFormatName + "\" document";
-                return false;
+                return simdjson::INCORRECT_TYPE;
             }
-        } else if (doc.key == "version" && v.kind == Value::Kind::Number && v.number > kFormatVersion) {
-            ENG_WARN("layout", "\"%s\": version %g is newer than %d; unknown keys are ignored", fileName_.c_str(),
-                     v.number, kFormatVersion);
+            return simdjson::SUCCESS;
         }
-        return true;
+        if (key == "version" && type == od::json_type::number) {
+            double version = 0;
+            if (error_code e = value.get_double().get(version)) return e;
+            if (version > kFormatVersion)
+                warn("version %g is newer than %d; unknown keys are ignored", version, kFormatVersion);
+            return simdjson::SUCCESS;
+        }
+        if (key == "sheets" && type == od::json_type::array) return readSheets(value);
+        if (key == "root" && type == od::json_type::object) {
+            od::object root;
+            if (error_code e = value.get_object().get(root)) return e;
+            sawRoot_ = true;
+            def_.root = LayoutNodeDef();
+            def_.nodeCount = 0;
+            return readNode(root, def_.root, 0);
+        }
+        return skipChecked(value);
     }
 
-    void nodeValue(Frame& f, const Value& v) {
-        LayoutNodeDef& n = *f.node;
-        const Field field = fieldFor(f.key);
-        const bool isNumber = v.kind == Value::Kind::Number && std::isfinite(v.number);
-        const bool isString = v.kind == Value::Kind::String;
-        const bool isBool = v.kind == Value::Kind::Bool;
-        auto wrong = [&](const char* what) { note(f, field, what); };
-        auto readInt = [&](int& out) {
-            if (!isNumber || v.number != std::floor(v.number) || v.number < -2147483648.0 || v.number > 2147483647.0)
-                return wrong("is not an integer");
-            out = static_cast<int>(v.number);
+    error_code readSheets(od::value& value) {
+        return json::forEachElement(value, [&](od::value& sheet, od::json_type type) -> error_code {
+            if (type != od::json_type::string) {
+                warn("a \"sheets\" entry is not a string; skipped");
+                return skipChecked(sheet);
+            }
+            std::string_view name;
+            if (error_code e = sheet.get_string().get(name)) return e;
+            def_.sheets.emplace_back(name);
+            return simdjson::SUCCESS;
+        });
+    }
+
+    error_code readNode(od::object& object, LayoutNodeDef& n, int depth) {
+        ++def_.nodeCount;
+        NodeFaults f;
+        if (error_code e = json::forEachMember(object, [&](std::string_view key, od::value& value) {
+                return nodeValue(fieldFor(key), value, n, f, depth);
+            }))
+            return e;
+        finishNode(n, f);
+        return simdjson::SUCCESS;
+    }
+
+    error_code nodeValue(Field field, od::value& v, LayoutNodeDef& n, NodeFaults& f, int depth) {
+        od::json_type type;
+        if (error_code e = v.type().get(type)) return e;
+        // A value of the wrong type: noted, skipped (still checked), default kept.
+        auto wrong = [&](const char* what) {
+            f.faults.emplace_back(field, what);
+            return skipChecked(v);
         };
-        auto readFloat = [&](float& out) {
-            if (!isNumber) return wrong("is not a number");
-            out = static_cast<float>(v.number);
+        auto number = [&](double& out) -> error_code {
+            if (error_code e = v.get_double().get(out)) return e;
+            return std::isfinite(out) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR;
         };
-        auto readBool = [&](bool& out) {
-            if (!isBool) return wrong("is not true or false");
-            out = v.flag;
+        auto readInt = [&](int& out) -> error_code {
+            if (type != od::json_type::number) return wrong("is not an integer");
+            double d = 0;
+            if (error_code e = number(d)) return e;
+            if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) {
+                f.faults.emplace_back(field, "is not an integer");
+                return simdjson::SUCCESS;
+            }
+            out = static_cast<int>(d);
+            return simdjson::SUCCESS;
         };
-        auto readString = [&](std::string& out) {
-            if (!isString) return wrong("is not a string");
-            out = *v.text;
+        auto readFloat = [&](float& out) -> error_code {
+            if (type != od::json_type::number) return wrong("is not a number");
+            double d = 0;
+            if (error_code e = number(d)) return e;
+            out = static_cast<float>(d);
+            return simdjson::SUCCESS;
+        };
+        auto readBool = [&](bool& out) -> error_code {
+            if (type != od::json_type::boolean) return wrong("is not true or false");
+            return v.get_bool().get(out);
+        };
+        auto readString = [&](std::string& out) -> error_code {
+            if (type != od::json_type::string) return wrong("is not a string");
+            std::string_view text;
+            if (error_code e = v.get_string().get(text)) return e;
+            out.assign(text);
+            return simdjson::SUCCESS;
         };
         switch (field) {
-            case Field::Unknown: break;
-            case Field::Type:
-                if (!isString) return wrong("is not a string");
+            case Field::Unknown: return skipChecked(v);
+            case Field::Type: {
+                std::string name;
+                if (error_code e = readString(name); e || type != od::json_type::string) return e;
                 for (const TypeName& t : kTypeNames) {
-                    if (*v.text == t.name) {
+                    if (name == t.name) {
                         n.type = t.type;
                         f.typeName.clear();
-                        return;
+                        return simdjson::SUCCESS;
                     }
                 }
-                f.typeName = *v.text;
-                break;
-            case Field::Name: readString(n.name); break;
-            case Field::Tag: readInt(n.tag); break;
-            case Field::Rotation: readFloat(n.rotation); break;
-            case Field::FlipX: readBool(n.flipX); break;
-            case Field::FlipY: readBool(n.flipY); break;
-            case Field::Visible: readBool(n.visible); break;
-            case Field::Opacity:
-                if (!isNumber) return wrong("is not a number");
-                n.opacity = toByte(v.number);
-                break;
-            case Field::Z: readInt(n.z); break;
-            case Field::CascadeColor: readBool(n.cascadeColor); break;
-            case Field::CascadeOpacity: readBool(n.cascadeOpacity); break;
-            case Field::UserInt: readInt(n.userInt); break;
-            case Field::UserFloat: readFloat(n.userFloat); break;
-            case Field::UserString: readString(n.userString); break;
-            case Field::File: readString(n.file); break;
-            case Field::Frame: readString(n.frame); break;
-            case Field::Sheet: readString(n.sheet); break;
-            case Field::Percent:
-                if (!isNumber) return wrong("is not a number");
-                n.percent = std::clamp(static_cast<float>(v.number), 0.0f, 100.0f);
-                break;
-            case Field::Direction:
-                if (isString && *v.text == "left")
+                f.typeName = name;
+                return simdjson::SUCCESS;
+            }
+            case Field::Name: return readString(n.name);
+            case Field::Tag: return readInt(n.tag);
+            case Field::Rotation: return readFloat(n.rotation);
+            case Field::FlipX: return readBool(n.flipX);
+            case Field::FlipY: return readBool(n.flipY);
+            case Field::Visible: return readBool(n.visible);
+            case Field::Opacity: {
+                float opacity = 0;
+                if (error_code e = readFloat(opacity); e || type != od::json_type::number) return e;
+                n.opacity = toByte(opacity);
+                return simdjson::SUCCESS;
+            }
+            case Field::Z: return readInt(n.z);
+            case Field::CascadeColor: return readBool(n.cascadeColor);
+            case Field::CascadeOpacity: return readBool(n.cascadeOpacity);
+            case Field::UserInt: return readInt(n.userInt);
+            case Field::UserFloat: return readFloat(n.userFloat);
+            case Field::UserString: return readString(n.userString);
+            case Field::File: return readString(n.file);
+            case Field::Frame: return readString(n.frame);
+            case Field::Sheet: return readString(n.sheet);
+            case Field::Percent: {
+                if (error_code e = readFloat(n.percent); e || type != od::json_type::number) return e;
+                n.percent = std::clamp(n.percent, 0.0f, 100.0f);
+                return simdjson::SUCCESS;
+            }
+            case Field::Direction: {
+                if (type != od::json_type::string) return wrong(expectedFor(field));
+                std::string_view text;
+                if (error_code e = v.get_string().get(text)) return e;
+                if (text == "left")
                     n.direction = LayoutBarDirection::Left;
-                else if (isString && *v.text == "right")
+                else if (text == "right")
                     n.direction = LayoutBarDirection::Right;
                 else
-                    wrong("is not \"left\" or \"right\"");
-                break;
+                    f.faults.emplace_back(field, expectedFor(field));
+                return simdjson::SUCCESS;
+            }
             case Field::Scale:
-                if (!isNumber) return wrong("is not a number or [sx, sy]");
-                n.scaleX = n.scaleY = static_cast<float>(v.number);
-                break;
+                if (type == od::json_type::number) {
+                    float scale = 1;
+                    if (error_code e = readFloat(scale)) return e;
+                    n.scaleX = n.scaleY = scale;
+                    return simdjson::SUCCESS;
+                }
+                [[fallthrough]];
             case Field::Position:
             case Field::Anchor:
             case Field::Size:
             case Field::Skew:
-            case Field::Color:
-            case Field::Children: wrong(expectedFor(field)); break;
+            case Field::Color: {
+                if (type != od::json_type::array) return wrong(expectedFor(field));
+                float values[3] = {0, 0, 0};
+                const int want = field == Field::Color ? 3 : 2;
+                bool ok = false;
+                if (error_code e = readNumbers(v, values, want, ok)) return e;
+                if (!ok) {
+                    f.faults.emplace_back(field, expectedFor(field));
+                    return simdjson::SUCCESS;
+                }
+                applyNumbers(field, values, n, f);
+                return simdjson::SUCCESS;
+            }
+            case Field::Children: {
+                if (type != od::json_type::array) return wrong(expectedFor(field));
+                if (depth >= kMaxDepth) {
+                    warn("nested deeper than %d; the children are dropped", kMaxDepth);
+                    return skipChecked(v);
+                }
+                return readChildren(v, n, depth);
+            }
         }
+        return skipChecked(v);
     }
 
-    void applyNumbers(Frame& nodeFrame, const Frame& nums) {
-        LayoutNodeDef& n = *nodeFrame.node;
-        const int want = nums.field == Field::Color ? 3 : 2;
-        if (nums.badNumbers || nums.count != want) {
-            note(nodeFrame, nums.field, expectedFor(nums.field));
-            return;
-        }
-        const float* v = nums.numbers;
-        switch (nums.field) {
+    error_code readChildren(od::value& v, LayoutNodeDef& parent, int depth) {
+        return json::forEachElement(v, [&](od::value& child, od::json_type type) -> error_code {
+            if (type != od::json_type::object) {
+                warn("node \"%s\": \"children\" holds an entry that is not an object; entry skipped",
+                     parent.name.c_str());
+                return skipChecked(child);
+            }
+            od::object object;
+            if (error_code e = child.get_object().get(object)) return e;
+            // Rooms hold a few children a node; growing one by one moved them all.
+            if (parent.children.empty()) parent.children.reserve(8);
+            parent.children.emplace_back();
+            return readNode(object, parent.children.back(), depth + 1);
+        });
+    }
+
+    // [x, y] or [r, g, b]: exactly `want` finite numbers; `ok` says so.
+    error_code readNumbers(od::value& v, float* out, int want, bool& ok) {
+        int count = 0;
+        bool bad = false;
+        error_code e = json::forEachElement(v, [&](od::value& element, od::json_type type) -> error_code {
+            if (type != od::json_type::number || count >= want) {
+                bad = true;
+                ++count;
+                return skipChecked(element);
+            }
+            double d = 0;
+            if (error_code e = element.get_double().get(d)) return e;
+            if (!std::isfinite(d)) return simdjson::NUMBER_ERROR;
+            out[count++] = static_cast<float>(d);
+            return simdjson::SUCCESS;
+        });
+        ok = !e && !bad && count == want;
+        return e;
+    }
+
+    static void applyNumbers(Field field, const float* v, LayoutNodeDef& n, NodeFaults& f) {
+        switch (field) {
             case Field::Position: n.position = Vec2(v[0], v[1]); break;
             case Field::Anchor:
                 n.anchor = Vec2(v[0], v[1]);
-                nodeFrame.hasAnchor = true;
+                f.hasAnchor = true;
                 break;
             case Field::Size:
                 n.size = Size(std::max(0.0f, v[0]), std::max(0.0f, v[1]));
@@ -421,25 +388,19 @@ private:
         }
     }
 
-    void finishNode(Frame& f) {
-        LayoutNodeDef& n = *f.node;
+    void finishNode(LayoutNodeDef& n, const NodeFaults& f) {
         if (!f.hasAnchor) n.anchor = defaultAnchorFor(n.type);
-        if (!f.typeName.empty()) {
-            ENG_WARN("layout", "\"%s\": node \"%s\": unknown type \"%s\"; built as a plain node", fileName_.c_str(),
-                     n.name.c_str(), f.typeName.c_str());
-        }
-        for (const auto& [field, what] : f.faults) {
-            ENG_WARN("layout", "\"%s\": node \"%s\": \"%s\" %s; default kept", fileName_.c_str(), n.name.c_str(),
-                     keyOf(field), what);
-        }
+        if (!f.typeName.empty())
+            warn("node \"%s\": unknown type \"%s\"; built as a plain node", n.name.c_str(), f.typeName.c_str());
+        for (const auto& [field, what] : f.faults)
+            warn("node \"%s\": \"%s\" %s; default kept", n.name.c_str(), keyOf(field), what);
     }
 
     const std::string& fileName_;
     LayoutDef& def_;
-    std::vector<Frame> stack_;
-    int skipDepth_ = 0;  // > 0 while inside a value that is ignored
     bool sawRoot_ = false;
     std::string failure_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace
@@ -457,16 +418,16 @@ Vec2 defaultAnchorFor(LayoutNodeType type) {
 bool parseLayout(std::string_view text, const std::string& fileName, LayoutDef& out) {
     out = LayoutDef();
     LayoutReader reader(fileName, out);
-    std::string jsonError;
-    const bool parsed = json::readEvents(text, reader, jsonError);
-    std::string why = reader.failure();
-    if (!parsed && why.empty()) why = "is not valid JSON (" + jsonError + ")";
-    if (parsed && !reader.sawRoot()) why = "has no \"root\" object";
+    std::string why;
+    const error_code e = json::readDocument(text, [&](od::document& doc) { return reader.read(doc); }, why);
+    if (!reader.failure().empty()) why = reader.failure();
+    else if (!e && !reader.sawRoot()) why = "has no \"root\" object";
     if (!why.empty()) {
         out = LayoutDef();
         ENG_WARN("layout", "layout \"%s\" %s", fileName.c_str(), why.c_str());
         return false;
     }
+    reader.flushWarnings();
     return true;
 }
 

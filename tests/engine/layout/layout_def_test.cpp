@@ -215,3 +215,37 @@ TEST(LayoutDef, DropsChildrenOfAbsurdlyDeepTrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damage inside a value the layout does not use still refuses the file, and
+// text that is not UTF-8 is named as such.
+TEST(LayoutDef, DamageAnywhereAndBadUtf8RefuseTheFile) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"a bad literal under an unknown key", R"({"root":{"editor":{"on":tru}}})", "not valid JSON"},
+        {"a bad number under an unknown key", R"({"root":{"editor":[1, 01]}})", "not valid JSON"},
+        {"a bad escape in an unknown key's text", R"({"root":{"note":"\x"}})", "not valid JSON"},
+        {"a bad escape in a key", R"({"root":{"n\q":1}})", "not valid JSON"},
+        {"a stray byte in a name", std::string(R"({"root":{"name":"a)") + "\xff" + R"("}})", "not valid UTF-8"},
+        {"a cut-off sequence", std::string(R"({"root":{"name":")") + "\xc3" + R"("}})", "not valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        WarningCapture warnings;
+        LayoutDef def;
+        EXPECT_FALSE(eng::parseLayout(c.text, "damaged.csb", def)) << c.what;
+        EXPECT_EQ(def.nodeCount, 0u) << c.what;
+        EXPECT_EQ(warnings.messages.size(), 1u) << c.what << "\n" << warnings.all();
+        EXPECT_TRUE(warnings.saw({"damaged.csb", c.warning})) << c.what << "\n" << warnings.all();
+    }
+    // An escaped key is still the key it spells.
+    LayoutDef def;
+    ASSERT_TRUE(eng::parseLayout(R"({"root":{"n\u0061me":"spelled"}})", "escaped.csb", def));
+    EXPECT_EQ(def.root.name, "spelled");
+}
+
+}  // namespace

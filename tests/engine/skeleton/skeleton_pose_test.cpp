@@ -300,4 +300,26 @@ TEST(SkeletonAnimationApply, KeysInterpolateLinearlyAndHoldOutsideTheirRange) {
     }
 }
 
+// Damage the reader would skip over (under an unknown key) and text that is
+// not UTF-8 still refuse the file, with one warning naming it.
+TEST(SkeletonData, DamageAnywhereAndBadUtf8LoadNothing) {
+    struct Row {
+        std::string json;
+        const char* why;
+    };
+    const Row rows[] = {
+        {R"({"bones": [{"name": "r"}], "editor": {"on": tru}})", "not valid JSON"},
+        {R"({"bones": [{"name": "r", "note": [1, 01]}]})", "not valid JSON"},
+        {R"({"bones": [{"name": "r"}]} {})", "not valid JSON"},
+        {std::string(R"({"bones": [{"name": "r)") + "\xff" + R"("}]})", "not valid UTF-8"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.json);
+        WarningCapture warnings;
+        EXPECT_FALSE(load(r.json, "", "broken"));
+        EXPECT_EQ(warnings.messages.size(), 1u) << warnings.all();
+        EXPECT_TRUE(warnings.saw({"broken", "damaged", r.why})) << warnings.all();
+    }
+}
+
 }  // namespace
