@@ -5,13 +5,19 @@
 //    finger circles the stone, the stone turns, the trail follows and the
 //    swipe hint runs;
 //  - BM_SeesawRideFrame: the seesaw riding with both riders (pushed again
-//    whenever a ride ends).
+//    whenever a ride ends);
+//  - BM_SwingBreathFrame: the swing pushed by a steady breath in the top
+//    band (the level read every frame, cycle after cycle, bars lit);
+//  - BM_StreetScrollFrame: the street dragged to and fro across its three
+//    houses with every decoration, the parallax and the clouds running.
 #include <benchmark/benchmark.h>
 
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
+#include "neighborhood/StreetMediator.h"
 #include "neighborhood/UI_pintu.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
+#include "neighborhood/UI_qiuqian.h"
 #include "shell/GameScene.h"
 #include "game_bench_support.h"
 #include "room_states.h"
@@ -59,5 +65,32 @@ void BM_SeesawRideFrame(benchmark::State& state) {
     eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_SeesawRideFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SwingBreathFrame(benchmark::State& state) {
+    bench::BusyRoom room = bench::swingBlowing();
+    auto* swing = dynamic_cast<UI_qiuqian*>(GameScene::gameScene.get() ? GameScene::gameScene->getActivity() : nullptr);
+    int64_t cycles = 0;
+    bool was = false;
+    const auto blow = room.eachFrame;
+    room.eachFrame = [&] {
+        const bool now = swing && swing->isStarted();  // after the last frame
+        cycles += now && !was ? 1 : 0;
+        was = now;
+        blow();
+    };
+    if (!runFrames(state, room)) return;
+    state.counters["cycles"] = static_cast<double>(cycles);
+    eng::Director::getInstance()->reset();
+}
+BENCHMARK(BM_SwingBreathFrame)->Unit(benchmark::kMillisecond);
+
+void BM_StreetScrollFrame(benchmark::State& state) {
+    bench::BusyRoom room = bench::streetScrolling();
+    if (!runFrames(state, room)) return;
+    if (auto* street = dynamic_cast<StreetMediator*>(GameScene::gameScene->getActivity()))
+        state.counters["offset"] = street->getTableView()->getContentOffset().x;
+    eng::Director::getInstance()->reset();
+}
+BENCHMARK(BM_StreetScrollFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "makeover/MaskMediator.h"
 #include "neighborhood/UI_jiapu.h"
 #include "neighborhood/UI_pintu.h"
+#include "bridge/NativeEntryPoints.h"
+#include "neighborhood/StreetMediator.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
+#include "neighborhood/UI_qiuqian.h"
 #include "shell/GameScene.h"
 #include "state/GameData.h"
 #include "game_bench_support.h"
@@ -183,6 +186,19 @@ BusyRoom seesawRiding() {
     return r;
 }
 
+BusyRoom swingBlowing() {
+    UI_qiuqian::girlIndex = 1;  // chosen by button: no dialogue, controls at once
+    auto* swing = dynamic_cast<UI_qiuqian*>(startRoomWithoutDialogue(11));
+    if (!swing || !swing->getSwing()) return failed("no swing (no content pack?)");
+    BusyRoom r;
+    r.eachFrame = [] { Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 70); };
+    r.finish = [] {
+        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 0);
+        UI_qiuqian::girlIndex = -1;
+    };
+    return r;
+}
+
 BusyRoom wardrobeDressing() {
     startHost(5);
     DressUpMediator* room = waitForTouches(DressUpMediator::DressUpMediatorInstance);
@@ -205,6 +221,16 @@ BusyRoom wardrobeDressing() {
     return r;
 }
 
+BusyRoom streetScrolling() {
+    auto* street = dynamic_cast<StreetMediator*>(startRoomWithoutDialogue(1));
+    if (!street || !street->getTableView()) return failed("no street (no content pack?)");
+    frames(90);  // the first house's reveal is over
+    // Back and forth between x 700 and 100, up to 12 points a frame.
+    auto finger = [](float t) { return eng::Vec2(400 + 300 * std::cos(t), 500); };
+    touches().dispatchTouchBegan(0, finger(0));
+    return sweeping(finger, 0.04f);
+}
+
 namespace {
 
 struct HouseState {
@@ -220,6 +246,8 @@ const HouseState kBusiestStates[] = {
     {9, "stone spinning", stoneSpinning},
     {15, "portrait window open", familyTreeWindowOpen},
     {17, "seesaw riding", seesawRiding},
+    {11, "swing blown", swingBlowing},
+    {1, "street scrolled", streetScrolling},
 };
 
 const HouseState* findState(int house) {

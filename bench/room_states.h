@@ -26,6 +26,8 @@ BusyRoom makeupBlushing();        // a blush brush sweeping both cheeks (house 3
 BusyRoom spaShowering();          // the shower washing a mask off (house 4)
 BusyRoom stoneSpinning();         // the solved stone swiped round (house 9)
 BusyRoom seesawRiding();          // the seesaw riding, pushed again after each ride (house 17)
+BusyRoom swingBlowing();          // a steady breath in the top band, cycle after cycle (house 11)
+BusyRoom streetScrolling();       // the street dragged to and fro, decorations running (house 1)
 BusyRoom wardrobeDressing();      // a new dress every half second: pose, firework, grey fade (house 5)
 
 // The busiest ordinary state of a house: one of the above, or the room at

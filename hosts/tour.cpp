@@ -1,6 +1,7 @@
 #include "tour.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -33,14 +34,16 @@
 #include "makeover/MakeUpMediator.h"
 #include "painting/DrawImageManager.h"
 #include "neighborhood/StandInRoom.h"
-#include "neighborhood/StandInStreet.h"
+#include "neighborhood/StreetMediator.h"
 #include "neighborhood/UI_jiapu.h"
 #include "neighborhood/UI_pintu.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
+#include "neighborhood/UI_qiuqian.h"
 #include "neighborhood/UI_shop.h"
 #include "shell/GameApplication.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
+#include "shell/RoomHooks.h"
 #include "shell/StartScene.h"
 #include "shell/UpdateLayer.h"
 #include "state/GameData.h"
@@ -106,8 +109,10 @@ private:
     }
     // The room answers touches (its intro and pan are over).
     static bool roomReady() {
-        auto* router = dynamic_cast<ButtonMediator*>(activity());
-        return router && router->isTouchEnabled;
+        if (auto* router = dynamic_cast<ButtonMediator*>(activity())) return router->isTouchEnabled;
+        auto* hooks = dynamic_cast<RoomHooks*>(activity());
+        bool* flag = hooks ? hooks->touchEnabledFlag() : nullptr;
+        return flag && *flag;
     }
     static UI_duihua* dialogue() {
         eng::Node* room = activity();
@@ -133,7 +138,9 @@ private:
     std::string music() const { return audio_->music().file; }
     bool enter(int house, double timeout = 3.0) {
         bool built = waitFor([house] { return inHouse(house); }, timeout);
-        return check(built, "house " + std::to_string(house) + " built (music: " + music() + ")");
+        check(built, "house " + std::to_string(house) + " built (music: " + music() + ")");
+        if (built && house == 1) watchReveal();
+        return built;
     }
     bool ready(int house) {
         return check(waitFor(roomReady, 8.0), "house " + std::to_string(house) + " answers touches");
@@ -154,6 +161,18 @@ private:
         check(ended, "dialogue " + std::to_string(script) + " plays to its end");
         return check(affection() == before + 2, "the affection meter rose by two (now " + std::to_string(affection()) + ")");
     }
+    // A neighbour house opened since the last visit: the street shows it
+    // (DIR/street-reveal-K.png while the padlock goes).
+    void watchReveal() {
+        auto* street = dynamic_cast<StreetMediator*>(activity());
+        if (!street || !street->isRevealing()) return;
+        const int k = street->getRevealedHouse();
+        check(revealed_.insert(k).second, "the street reveals neighbour " + std::to_string(k) + " once");
+        wait(1.2);
+        eng::saveScreenshot(dir_ + "/street-reveal-" + std::to_string(k) + ".png");
+        check(waitFor([street] { return !street->isRevealing(); }, 1.0), "its padlock goes after 1 s");
+        wait(0.4);
+    }
     // Goes on through a room that leaves by its closing dialogue.
     void leaveByDialogue(int from, int script, int to, double dialogueSeconds) {
         tapNext();
@@ -166,6 +185,12 @@ private:
     // its hint, a stand-in recorded the hook.
     static bool continued(const NeighbourStop& stop) {
         if (auto* puzzle = dynamic_cast<UI_pintu*>(activity())) return puzzle->isSpinEnabled();
+        if (auto* swing = dynamic_cast<UI_qiuqian*>(activity())) {
+            eng::Node* controls = swing->getControlsNode();
+            eng::Node* hint = controls ? controls->getChildByName(UI_qiuqian::kHint) : nullptr;
+            eng::Node* button = swing->getOtherGirlButton();
+            return (hint && hint->isVisible()) || (button && button->isVisible());
+        }
         if (auto* seesaw = dynamic_cast<UI_qiaoqiaoban*>(activity())) {
             eng::Node* hint = seesaw->getHintNode();
             return hint && !hint->getChildren().empty() && hint->getChildren()[0]->isVisible();
@@ -223,6 +248,54 @@ private:
         headless_.touchEnded(0, plank - eng::Vec2(120, 0));
         check(seesaw->isRiding(), "a push rides the seesaw");
         wait(1.5);
+    }
+
+    // Blows into the microphone as the phone's recording thread would: a
+    // breath in band 3 (above 50) for half a second, then silence. The swing
+    // goes forward three times, comes back and rests.
+    void blowOnSwing() {
+        auto* swing = dynamic_cast<UI_qiuqian*>(activity());
+        SpineNode* s = swing ? swing->getSwing() : nullptr;
+        if (!check(s != nullptr, "the swing is on stage")) return;
+        check(host_.countOf(HostMethods::startAudioRecord.name) > 0, "the swing asks the host to record");
+        const float restAngle = s->getBoneWorldRotation("pivot");
+        float widest = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 52);
+            headless_.stepFrame();
+        }
+        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 0);
+        check(swing->isStarted() && swing->getLevel() == 3, "a breath above 50 swings it to the third height");
+        bool shotTaken = false;
+        const bool rested = waitFor(
+            [&] {
+                widest = std::max(widest, std::abs(s->getBoneWorldRotation("pivot") - restAngle));
+                if (!shotTaken && s->getCurrentAnimationName(0) == swing->getForwardNames()[2] &&
+                    s->getCurrent(0) && s->getCurrent(0)->getAnimationTime() > 0.35f) {
+                    shot(11);
+                    shotTaken = true;
+                }
+                return !swing->isStarted();
+            },
+            20.0);
+        check(rested, "when the breath stops the swing comes back and rests");
+        check(widest > 20.0f, "the swing went up (" + std::to_string(widest) + " degrees)");
+        eng::Node* bars = swing->getBars();
+        bool dark = bars != nullptr;
+        if (bars)
+            for (const eng::Ref<eng::Node>& bar : bars->getChildren()) dark = dark && !bar->isVisible();
+        check(dark, "and its signal bars go dark");
+        // The other girl's button rebuilds the garden with Zidov, without the dialogue.
+        eng::Node* button = swing->getOtherGirlButton();
+        check(button && button->isVisible(), "the button for Zidov shows");
+        tapNode(button);
+        check(GameScene::gameScene->isSwitching, "a tap on it rebuilds the garden");
+        if (!enter(11)) return;
+        auto* again = dynamic_cast<UI_qiuqian*>(activity());
+        check(again && UI_qiuqian::girlIndex == 0 && !dialogue() &&
+                  again->getIdleName() == "Zidov_daiji",
+              "the button puts Zidov on the swing");
+        wait(1.0);
     }
 
     // ---- the hairdo station ---------------------------------------------------------
@@ -371,6 +444,7 @@ private:
     void serveShop();
     void takePhoto(int house);
     void streetAndNeighbours();
+    void streetReveals();
     void neighbourRoom(const NeighbourStop& stop);
     void backKeys();
 
@@ -381,6 +455,7 @@ private:
     eng::RecordingAudioBackend* audio_ = nullptr;
     std::vector<std::string> failures_;
     std::set<int> shot_;
+    std::set<int> revealed_;  // neighbours the street has revealed
 };
 
 void Tour::titleAndPlay() {
@@ -682,6 +757,7 @@ void Tour::neighbourRoom(const NeighbourStop& stop) {
     if (!ready(stop.house)) return;
     if (stop.house == 9) spinStone();
     if (stop.house == 17) pushSeesaw();
+    if (stop.house == 11) blowOnSwing();
     if (stop.house == 7) hairdoStation();
     tapNext();
     enter(1);
@@ -707,37 +783,90 @@ void Tour::hairdoStation() {
 void Tour::streetAndNeighbours() {
     if (!inHouse(1) || !ready(1)) return;
     check(music() == "rozez_idavezuvStreet.mp3", "the street music plays");
-    auto* street = dynamic_cast<StandInStreet*>(activity());
-    if (!check(street != nullptr, "the street is on stage")) return;
-    waitFor([street] { return !street->isRevealing(); }, 2.0);
-    wait(0.6);  // the revealed house's cover fades
+    auto* street = dynamic_cast<StreetMediator*>(activity());
+    if (!check(street != nullptr && street->getTableView(), "the street is on stage")) return;
+    check(revealed_.count(1) && GameData::getInstance()->getIsNeighborOpen1() == 2,
+          "the first neighbour's house is revealed on the first visit");
     shot(1);
-    // The first door as a player taps it: the street draws the room.
+    // A drag scrolls the street; the next visit starts where this one ends.
+    eng::TableView* table = street->getTableView();
+    const float before = table->getContentOffset().x;
+    headless_.touchBegan(0, {600, 500});
+    for (int i = 1; i <= 10; ++i) {
+        headless_.stepFrame();
+        headless_.touchMoved(0, {600.0f - 40.0f * static_cast<float>(i), 500});
+    }
+    headless_.touchEnded(0, {200, 500});
+    wait(1.0);
+    check(table->getContentOffset().x < before - 300, "a drag scrolls the street");
+    check(GameScene::_houseIndex == 1, "and enters no house");
+    eng::saveScreenshot(dir_ + "/street-scrolled.png");
+    const float left = table->getContentOffset().x;
+    // Back to the first house as a player would, and the door as a player taps it.
+    headless_.touchBegan(0, {200, 500});
+    for (int i = 1; i <= 10; ++i) {
+        headless_.stepFrame();
+        headless_.touchMoved(0, {200.0f + 40.0f * static_cast<float>(i), 500});
+    }
+    headless_.touchEnded(0, {600, 500});
+    wait(1.0);
     tapNode(street->getHouseArea(1));
-    bool left = waitFor([] { return GameScene::_houseIndex != 1; }, 1.0);
-    if (check(left, "a tap on the first neighbour's door leads in")) {
+    bool went = waitFor([] { return GameScene::_houseIndex != 1; }, 1.0);
+    if (check(went, "a tap on the first neighbour's door leads in")) {
         int drawn = GameScene::_houseIndex;
         enter(drawn);
         check(drawn == 12 || drawn == 11 || drawn == 7, "into one of the first neighbour's rooms");
         // Back out at once: the room is visited in full below.
         waitFor(roomReady, 4.0);
-        if (drawn == 12) {
-            tapNext();
-        } else {
+        if (drawn != 12) {
             waitFor([] { return !dialogue(); }, 20.0);
             waitFor(roomReady, 4.0);
-            tapNext();
         }
+        tapNext();
         enter(1);
         waitFor(roomReady, 2.0);
+        if (auto* back = dynamic_cast<StreetMediator*>(activity()))
+            check(std::abs(back->getTableView()->getContentOffset().x - GameData::getInstance()->getStreetVec2().x) < 1 &&
+                      GameData::getInstance()->getStreetVec2().x != left,
+                  "the street comes back where it was left");
     }
     // Every neighbour room in turn, as the street's draw would send the
     // player (the second and third houses open only with more affection).
     for (const NeighbourStop& stop : kNeighbourStops) {
         if (!inHouse(1)) enter(1, 16.0);
         waitFor(roomReady, 2.0);
+        if (stop.house == 11) UI_qiuqian::girlIndex = -1;  // as the street sets it
         UpdateLayer::setLoading(stop.house, 0);
         neighbourRoom(stop);
+    }
+}
+
+// The meter past 24 and past 49: each opening shows on the next visit, and
+// the opened house leads in.
+void Tour::streetReveals() {
+    for (int k = 2; k <= 3; ++k) {
+        if (!inHouse(1)) enter(1, 16.0);
+        MenuLayer* menu = hud();
+        if (!menu) return;
+        const int needed = k == 2 ? 25 : 50;
+        while (affection() < needed) menu->addYoushandu(true, {384, 512});
+        if (!revealed_.count(k)) {
+            UpdateLayer::setLoading(1, 0);  // the next visit
+            enter(1);
+        }
+        if (!check(revealed_.count(k) > 0, "the meter at " + std::to_string(affection()) + " has opened neighbour " +
+                                               std::to_string(k)))
+            return;
+        auto* street = dynamic_cast<StreetMediator*>(activity());
+        if (!street || !ready(1)) return;
+        tapNode(street->getHouseArea(k));
+        if (!check(waitFor([] { return GameScene::_houseIndex != 1; }, 1.0), "its door now leads in")) return;
+        enter(GameScene::_houseIndex);
+        waitFor(roomReady, 20.0);
+        waitFor([] { return !dialogue(); }, 20.0);
+        waitFor(roomReady, 4.0);
+        tapNext();
+        enter(1, 16.0);
     }
 }
 
@@ -769,6 +898,7 @@ int Tour::run() {
     menuColumn();
     homeChain();
     streetAndNeighbours();
+    streetReveals();
     backKeys();
 
     std::printf("houses shot: %zu of 16\n", shot_.size());

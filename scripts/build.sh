@@ -14,7 +14,7 @@ case "$kind" in
   # The browser build and the fuzzers use clang, and the browser has no
   # desktop host: this tree keeps both building under -Werror.
   clang)   dir=build-clang; export CC=clang CXX=clang++
-           flags=(-DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_DESKTOP=OFF) ;;
+           flags=(-DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_DESKTOP=OFF -DLUMORA_BUILD_BENCH=OFF) ;;
   # libFuzzer targets (scripts/fuzz.sh): clang with ASan and UBSan.
   fuzz)    dir=build-fuzz; export CC=clang CXX=clang++
            flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON -DLUMORA_BUILD_BENCH=OFF -DLUMORA_BUILD_DESKTOP=OFF) ;;

@@ -17,9 +17,10 @@ done
 scripts/build.sh tsan thread_tests lumora_content
 echo "== tests (tsan)"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
-# Fuzzers: every parser of outside input, 30 s each (scripts/fuzz.sh).
+# Fuzzers: every parser of outside input, 30 s each (scripts/fuzz.sh);
+# LUMORA_FUZZ_SECONDS shortens the runs for a quick local check.
 echo "== fuzz"
-scripts/fuzz.sh 30
+scripts/fuzz.sh "${LUMORA_FUZZ_SECONDS:-30}"
 # The monkey: 10,000 random events in the sanitizer tree; the soak: 1,000
 # house switches without memory growth (docs/reliability.md).
 echo "== monkey (asan)"

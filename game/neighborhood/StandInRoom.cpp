@@ -1,10 +1,8 @@
 #include "neighborhood/StandInRoom.h"
 
-#include "bridge/ADManager.h"
 #include "dialogue/UI_duihua.h"
 #include "engine/actions/actions.h"
 #include "engine/core/log.h"
-#include "framework/GameSoundManager.h"
 #include "shell/GameBGLayer.h"
 #include "shell/GameScene.h"
 
@@ -16,9 +14,8 @@ struct StandInDef {
     int openingScript;  // the dialogue the room opens on entering; -1 none
 };
 constexpr StandInDef kStandIns[] = {
-    {6, nullptr, 6}, {10, nullptr, 1}, {11, nullptr, 8},
+    {6, nullptr, 6}, {10, nullptr, 1},
 };
-constexpr const char* kSwingMusic = "rozez_idavezuv1.mp3";
 
 const StandInDef* standInOf(int house) {
     for (const StandInDef& d : kStandIns)
@@ -60,14 +57,6 @@ void StandInRoom::onRun() {
     GameScene* host = GameScene::gameScene.get();
     if (def->spot && host) host->bgMove(def->spot);
 
-    if (house_ == 11) {
-        // The swing asks for its own ads and music.
-        runAction(eng::Sequence::create(eng::DelayTime::create(kIntroSeconds), eng::CallFunc::create([] {
-            ADManager::showBanner();
-            ADManager::showCBInterstial();
-            GameSoundManager::getInstance()->playBgSound(kSwingMusic);
-        })));
-    }
     if (def->openingScript >= 0) openDuihuaLater(def->openingScript, kIntroSeconds);
 }
 

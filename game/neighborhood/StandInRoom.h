@@ -1,10 +1,10 @@
 // A minimal activity for the rooms whose own activity is still to come
-// (houses 6, 10 and 11): it shows the room's background and overlay,
+// (houses 6 and 10): it shows the room's background and overlay,
 // plays the dialogues the room opens, answers the HUD and the dialogue
 // continuations that name the room, and lets the player go on with the HUD.
 // Each room's own class replaces its row in the house table.
 //
-//   6, 10, 11        open their dialogue on entering (6, 1, 8)
+//   6, 10            open their dialogue on entering (6, 1)
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "neighborhood/StreetHouseChoice.h"
 
+#include "state/GameData.h"
+
 namespace {
 
 struct NeighbourRooms {
@@ -36,4 +38,24 @@ int streetHouseOf(int neighbour, StreetBand band) {
         case StreetBand::Top: return rooms.top;
     }
     return 0;
+}
+
+int neighbourState(int k) {
+    GameData* data = GameData::getInstance();
+    switch (k) {
+        case 1: return data->getIsNeighborOpen1();
+        case 2: return data->getIsNeighborOpen2();
+        case 3: return data->getIsNeighborOpen3();
+        default: return kNeighbourLocked;
+    }
+}
+
+void setNeighbourState(int k, int state) {
+    GameData* data = GameData::getInstance();
+    switch (k) {
+        case 1: data->setIsNeighborOpen1(state); break;
+        case 2: data->setIsNeighborOpen2(state); break;
+        case 3: data->setIsNeighborOpen3(state); break;
+        default: break;
+    }
 }

@@ -7,12 +7,13 @@
 #include "makeover/MakeUpMediator.h"
 #include "makeover/MaskMediator.h"
 #include "neighborhood/StandInRoom.h"
-#include "neighborhood/StandInStreet.h"
 #include "neighborhood/UI_chushi.h"
 #include "neighborhood/UI_guanjia.h"
 #include "neighborhood/UI_jiapu.h"
+#include "neighborhood/StreetMediator.h"
 #include "neighborhood/UI_pintu.h"
 #include "neighborhood/UI_qiaoqiaoban.h"
+#include "neighborhood/UI_qiuqian.h"
 #include "neighborhood/UI_shop.h"
 
 namespace {
@@ -29,7 +30,7 @@ using O = OverlayHandOver;
 // rows whose room still uses the stand-in.
 const HouseDef kHouses[] = {
     // house activity                          factory                 pages overlay     music                         banner cb     admob  later
-    {1, "StreetMediator (stand-in)", StandInStreet::createActivity, 0, O::None, "rozez_idavezuvStreet.mp3", true, 1, false, kNone},
+    {1, "StreetMediator", make<StreetMediator>, 0, O::None, "rozez_idavezuvStreet.mp3", true, 1, false, kNone},
     {3, "MakeUpMediator", MakeUpMediator::createActivity, 10, O::PlayerNode, nullptr, true, 2, false, kNone},
     {4, "MaskMediator", MaskMediator::createActivity, 6, O::PlayerNode, nullptr, true, kNone, false, kNone},
     {5, "DressUpMediator", DressUpMediator::createActivity, 1, O::LayoutNode, nullptr, false, kNone, false, 2},
@@ -39,7 +40,7 @@ const HouseDef kHouses[] = {
     {9, "UI_pintu", make<UI_pintu>, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},
     {10, "UI_yangtai (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, "rozez_idavezuv2.mp3", true, kNone, true, kNone},
     // The swing asks for its own ads.
-    {11, "UI_qiuqian (stand-in)", StandInRoom::createActivity, 1, O::LayoutNode, nullptr, false, kNone, false, kNone},
+    {11, "UI_qiuqian", make<UI_qiuqian>, 1, O::LayoutNode, nullptr, false, kNone, false, kNone},
     {12, "UI_guanjia", make<UI_guanjia>, 1, O::LayoutNode, "rozez_idavezuv1.mp3", true, 1, false, kNone},
     {13, "UI_guanjia", make<UI_guanjia>, 1, O::LayoutNode, "rozez_idavezuv2.mp3", true, kNone, true, kNone},
     {14, "UI_guanjia", make<UI_guanjia>, 1, O::LayoutNode, "rozez_idavezuv3.mp3", true, 1, false, kNone},

@@ -1,67 +1,24 @@
 #include "desktop_phone_devices.h"
 
-#include <SDL.h>
-
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "bridge/NativeEntryPoints.h"
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "text.h"  // the content generator's text
 
-namespace {
-
-void captureCallback(void*, Uint8* stream, int len) {
-    const auto* samples = reinterpret_cast<const float*>(stream);
-    int n = len / static_cast<int>(sizeof(float));
-    if (n <= 0) return;
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += double(samples[i]) * samples[i];
-    // The recording thread reports, as the phone's does.
-    Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, PhoneStandIn::levelForLoudness(std::sqrt(sum / n)));
-}
-
-}  // namespace
-
-DesktopPhoneDevices::~DesktopPhoneDevices() {
-    stopMicrophone();
-    if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
 bool DesktopPhoneDevices::startMicrophone() {
-    if (capture_) return true;
-    if (!audioInitialised_) audioInitialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!audioInitialised_ || SDL_GetNumAudioDevices(1) <= 0) return false;
-    SDL_AudioSpec want{}, have{};
-    want.freq = 16000;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = 512;
-    want.callback = captureCallback;
-    capture_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
-    if (!capture_) {
-        ENG_INFO("phone", "microphone unavailable (%s)", SDL_GetError());
-        return false;
-    }
-    SDL_PauseAudioDevice(capture_, 0);
+    microphone_.start();  // without a capture device the blow key still works
     return true;
 }
 
-void DesktopPhoneDevices::stopMicrophone() {
-    if (capture_) SDL_CloseAudioDevice(capture_);
-    capture_ = 0;
-}
+void DesktopPhoneDevices::stopMicrophone() { microphone_.stop(); }
 
-bool DesktopPhoneDevices::blowKeyHeld() const {
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    return keys && (keys[SDL_SCANCODE_B] || keys[SDL_SCANCODE_SPACE]);
-}
+void DesktopPhoneDevices::tick() { microphone_.tick(); }
 
 std::string DesktopPhoneDevices::newPicturePath() {
     std::string folder = picturesFolder();

@@ -1,22 +1,18 @@
-// The desktop's side of the phone stand-in: the microphone through SDL's
-// audio capture, B or the space bar as the blow key, pictures under the
-// user's pictures folder ("Pictures/Lumora") and the cards' text in DejaVu.
+// The desktop's side of the phone stand-in: the microphone and the blow key
+// (MicrophoneCapture), pictures under the user's pictures folder
+// ("Pictures/Lumora") and the cards' text in DejaVu.
 #pragma once
 
 #include <string>
 
+#include "microphone_capture.h"
 #include "phone/phone_standin.h"
 
 class DesktopPhoneDevices : public PhoneDevices {
 public:
-    DesktopPhoneDevices() = default;
-    ~DesktopPhoneDevices() override;
-    DesktopPhoneDevices(const DesktopPhoneDevices&) = delete;
-    DesktopPhoneDevices& operator=(const DesktopPhoneDevices&) = delete;
-
     bool startMicrophone() override;
     void stopMicrophone() override;
-    bool blowKeyHeld() const override;
+    void tick() override;
     std::string newPicturePath() override;
     eng::Sprite* textSprite(const std::string& text, double size, double width, bool bold) override;
 
@@ -25,6 +21,5 @@ public:
     static std::string picturesFolder();
 
 private:
-    unsigned capture_ = 0;  // SDL_AudioDeviceID
-    bool audioInitialised_ = false;
+    MicrophoneCapture microphone_;
 };

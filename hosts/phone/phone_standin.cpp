@@ -66,9 +66,9 @@ struct PhoneStandIn::State {
     double clock = 0;
     double rewardsAt = kFirstRewardsAfter;  // when the next batch becomes ready; <0 none pending
     int rewardsReady = 0;
-    bool recording = false;
     std::string picturePath;   // the last path getSDPictures gave
     std::string pictureNews;   // what the picture card says happened
+    bool recording = false;   // between startAudioRecord and stopAudioRecord
     bool microphone = false;  // the devices feed the level
 
     eng::Size win() const { return eng::Director::getInstance()->getWinSize(); }
@@ -302,6 +302,7 @@ void PhoneStandIn::tick(double dt) {
         else if (s.card == Card::Reward)
             s.redraw();
     }
+    if (s.devices) s.devices->tick();
     if (s.recording && !s.microphone) {
         bool blowing = s.devices && s.devices->blowKeyHeld();
         Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, blowing ? kBlowLevel : 0);

@@ -42,6 +42,8 @@ public:
     virtual void stopMicrophone() {}
     // The blow key is held.
     virtual bool blowKeyHeld() const { return false; }
+    // Once a frame on the main thread, before the stand-in's own frame.
+    virtual void tick() {}
     // A fresh absolute path for a picture; "" when pictures cannot be kept.
     virtual std::string newPicturePath() { return {}; }
     // The game wrote the picture and asks the app to save, share or e-mail

@@ -82,7 +82,7 @@ void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
 // Eight bilinear samples. The lerps keep red/blue and green/alpha in
 // separate registers between the horizontal and the vertical pass.
 struct Bilinear8 {
-    __m256i minU, maxU, minV, maxV, strideOne, weightBytes, w256, low, seven;
+    __m256i minU, maxU, minV, maxV, strideOne, weightBytes, low, seven;
     const uint32_t* base;
     const uint32_t* below;
     int32_t stride;
@@ -92,7 +92,7 @@ struct Bilinear8 {
           // Byte 1 of each lane (the weight, bits 8..15) into both 16-bit halves.
           weightBytes(_mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1, 1, -1, 5, -1,
                                        5, -1, 9, -1, 9, -1, 13, -1, 13, -1)),
-          w256(_mm256_set1_epi32(0x01000100)), low(lowBytes()), seven(_mm256_set1_epi32(7)), base(s.texels),
+          low(lowBytes()), seven(_mm256_set1_epi32(7)), base(s.texels),
           below(s.texels + s.stride), stride(s.stride) {}
 
     __m256i sample(__m256i u, __m256i v) const {
@@ -152,17 +152,19 @@ struct Bilinear8 {
     // The bilinear blend of the corners with weights wx, wy (0..255 in both
     // 16-bit halves of each lane).
     __m256i mix(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i wx, __m256i wy) const {
-        const __m256i iwx = _mm256_sub_epi16(w256, wx), iwy = _mm256_sub_epi16(w256, wy);
-        auto lerp = [](__m256i a, __m256i b, __m256i w, __m256i iw) {
-            return _mm256_add_epi16(_mm256_mullo_epi16(a, iw), _mm256_mullo_epi16(b, w));
+        // a (256 - w) + b w as 256 a + (b - a) w: one multiply instead of two.
+        // (b - a) w may leave 16 bits, but the sum lies in 0..65280, so the
+        // wrapped low halves still add up to it exactly.
+        auto lerp = [](__m256i a, __m256i b, __m256i w) {
+            return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
         };
         // Red/blue and green/alpha stay apart between the two passes.
-        __m256i topRB = _mm256_srli_epi16(lerp(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx, iwx), 8);
-        __m256i topAG = _mm256_srli_epi16(lerp(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), wx, iwx), 8);
-        __m256i botRB = _mm256_srli_epi16(lerp(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx, iwx), 8);
-        __m256i botAG = _mm256_srli_epi16(lerp(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), wx, iwx), 8);
-        __m256i rb = _mm256_srli_epi16(lerp(topRB, botRB, wy, iwy), 8);
-        __m256i ag = _mm256_andnot_si256(low, lerp(topAG, botAG, wy, iwy));
+        __m256i topRB = _mm256_srli_epi16(lerp(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx), 8);
+        __m256i topAG = _mm256_srli_epi16(lerp(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), wx), 8);
+        __m256i botRB = _mm256_srli_epi16(lerp(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx), 8);
+        __m256i botAG = _mm256_srli_epi16(lerp(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), wx), 8);
+        __m256i rb = _mm256_srli_epi16(lerp(topRB, botRB, wy), 8);
+        __m256i ag = _mm256_andnot_si256(low, lerp(topAG, botAG, wy));
         return _mm256_or_si256(rb, ag);
     }
 };

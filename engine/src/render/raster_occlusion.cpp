@@ -36,8 +36,11 @@ bool occluderBox(const Command& c, const Edge* edges, Box& out) {
     if (c.toStencil || c.maskLevel != 0 || c.blend != BlendMode::Normal) return false;
     bool opaque = false;
     if (c.op == Op::Solid) opaque = channelA(c.color) == 255;
+    // A picture with no transparent texel stays opaque when scaled (bilinear
+    // mixes of alpha 255 are 255), through every program and under any tint
+    // that keeps full opacity.
     else if (c.op == Op::Textured)
-        opaque = c.direct && c.opaqueTexture && c.program == ShaderProgram::Normal && c.modulate == 0xffffffffu;
+        opaque = c.opaqueTexture && channelA(c.modulate) == 255;
     if (!opaque || !isRectangle(c, edges)) return false;
     out = {c.colBegin, c.colEnd, firstRow(c), endRow(c)};
     return out.x0 < out.x1 && out.y0 < out.y1;

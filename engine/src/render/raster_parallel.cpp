@@ -12,10 +12,10 @@ namespace {
 constexpr int kMinBandRows = 16;
 // Frames with less work than this run on the calling thread.
 constexpr int64_t kMinParallelPixels = 64 * 1024;
-// Each extra thread must have about this much to do (roughly a millisecond of
+// Each extra thread must have about this much to do (a few milliseconds of
 // blending): every band walks every draw, so more threads than the work needs
 // only repeat that walk.
-constexpr int64_t kPixelsPerThread = 512 * 1024;
+constexpr int64_t kPixelsPerThread = 4 * 1024 * 1024;
 
 struct BandJob {
     const Renderer::Frame* frame;
@@ -48,10 +48,12 @@ int64_t estimateWork(const Renderer::Frame& frame) {
 
 int64_t executeParallel(const Renderer::Frame& frame, const Target& target, const Kernels& kernels, int threads,
                         int& bands) {
-    if (threads <= 0) threads = RenderThreadPool::hardwareThreads();
+    // 0: as many threads as the work needs, up to every core.
+    const bool sized = threads <= 0;
+    if (sized) threads = RenderThreadPool::hardwareThreads();
     threads = std::min(threads, RenderThreadPool::hardwareThreads());
     const int64_t work = threads > 1 ? estimateWork(frame) : 0;
-    threads = static_cast<int>(std::min<int64_t>(threads, 1 + work / kPixelsPerThread));
+    if (sized) threads = static_cast<int>(std::min<int64_t>(threads, 1 + work / kPixelsPerThread));
     if (threads <= 1 || target.height < 2 * kMinBandRows || work < kMinParallelPixels) {
         thread_local BandScratch scratch;
         bands = 1;

@@ -13,12 +13,15 @@ namespace {
 
 inline __m128i lowBytes() { return _mm_set1_epi32(static_cast<int>(ops::kLowBytes)); }
 
-// (a * (256 - w) + b * w) >> 8 per channel; w16 / iw16 hold the weight in
-// both 16-bit halves of each lane.
-inline __m128i lerp4(__m128i a, __m128i b, __m128i w16, __m128i iw16) {
+// (a * (256 - w) + b * w) >> 8 per channel; w16 holds the weight in both
+// 16-bit halves of each lane. Computed as 256 a + (b - a) w: one multiply
+// instead of two; (b - a) w may leave 16 bits, but the sum lies in 0..65280,
+// so the wrapped low halves still add up to it exactly.
+inline __m128i lerp4(__m128i a, __m128i b, __m128i w16) {
     const __m128i low = lowBytes();
-    __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, low), iw16), _mm_mullo_epi16(_mm_and_si128(b, low), w16));
-    __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(a, 8), iw16), _mm_mullo_epi16(_mm_srli_epi16(b, 8), w16));
+    const __m128i aRB = _mm_and_si128(a, low), aAG = _mm_srli_epi16(a, 8);
+    __m128i rb = _mm_add_epi16(_mm_slli_epi16(aRB, 8), _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(b, low), aRB), w16));
+    __m128i ag = _mm_add_epi16(_mm_slli_epi16(aAG, 8), _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(b, 8), aAG), w16));
     return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(low, ag));
 }
 
@@ -60,7 +63,6 @@ void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
 // tail is sampled as a whole group (clamped coordinates never leave the
 // source rectangle) and only its pixels are stored.
 void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
-    const v128_t w256 = wasm_i32x4_splat(0x01000100);
     const v128_t byte = wasm_i32x4_splat(0xff);
     const v128_t minU = wasm_i32x4_splat(s.minU), maxU = wasm_i32x4_splat(s.maxU);
     const v128_t minV = wasm_i32x4_splat(s.minV), maxV = wasm_i32x4_splat(s.maxV);
@@ -87,8 +89,7 @@ void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
         const v128_t fx8 = wasm_v128_and(wasm_u32x4_shr(cu, 8), byte), fy8 = wasm_v128_and(wasm_u32x4_shr(cv, 8), byte);
         const __m128i wx = (__m128i)wasm_v128_or(fx8, wasm_i32x4_shl(fx8, 16));
         const __m128i wy = (__m128i)wasm_v128_or(fy8, wasm_i32x4_shl(fy8, 16));
-        const __m128i iwx = _mm_sub_epi16((__m128i)w256, wx), iwy = _mm_sub_epi16((__m128i)w256, wy);
-        const __m128i px = lerp4(lerp4(tl, tr, wx, iwx), lerp4(bl, br, wx, iwx), wy, iwy);
+        const __m128i px = lerp4(lerp4(tl, tr, wx), lerp4(bl, br, wx), wy);
         if (k + 4 <= n) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), px);
         } else {
@@ -102,7 +103,6 @@ void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
 void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
     int32_t u = s.u, v = s.v;
     int k = 0;
-    const __m128i w256 = _mm_set1_epi32(0x01000100);
     for (; k + 4 <= n; k += 4) {
         alignas(16) uint32_t tl[4], tr[4], bl[4], br[4], fx[4], fy[4];
         for (int j = 0; j < 4; ++j, u += s.du, v += s.dv) {
@@ -118,10 +118,9 @@ void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
         }
         auto load = [](const uint32_t* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a)); };
         __m128i wx = load(fx), wy = load(fy);
-        __m128i iwx = _mm_sub_epi16(w256, wx), iwy = _mm_sub_epi16(w256, wy);
-        __m128i top = lerp4(load(tl), load(tr), wx, iwx);
-        __m128i bottom = lerp4(load(bl), load(br), wx, iwx);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), lerp4(top, bottom, wy, iwy));
+        __m128i top = lerp4(load(tl), load(tr), wx);
+        __m128i bottom = lerp4(load(bl), load(br), wx);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), lerp4(top, bottom, wy));
     }
     for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::bilinear(s, u, v);
 }

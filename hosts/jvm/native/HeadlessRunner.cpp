@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "JniHost.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "engine/input/key_code.h"
@@ -57,14 +58,6 @@ void logToStderrAndJava(eng::LogLevel level, const char* tag, const std::string&
     if (jmessage) env->DeleteLocalRef(jmessage);
 }
 
-std::string toStdString(JNIEnv* env, jstring s) {
-    if (!s) return {};
-    const char* chars = env->GetStringUTFChars(s, nullptr);
-    std::string out = chars ? chars : "";
-    if (chars) env->ReleaseStringUTFChars(s, chars);
-    return out;
-}
-
 bool running(const char* what) {
     if (gRunner) return true;
     ENG_WARN("jvm", "HeadlessRunner.%s before start(): ignored", what);
@@ -96,8 +89,8 @@ JNIEXPORT jboolean JNICALL Java_org_lumora_host_HeadlessRunner_nativeStart(JNIEn
     if (!gOnModuleLog) env->ExceptionClear();
     eng::setLogSink(logToStderrAndJava);
 
-    const std::string content = toStdString(env, contentDir);
-    const std::string data = toStdString(env, dataDir);
+    const std::string content = javaString(env, contentDir);
+    const std::string data = javaString(env, dataDir);
     if (!content.empty()) eng::FileUtils::addSearchPath(content);
     if (data.empty()) {
         eng::KeyValueStore::setInstance(std::make_unique<eng::MemoryKeyValueStore>());

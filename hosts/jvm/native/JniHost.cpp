@@ -15,17 +15,15 @@ struct AttachedThread {
 };
 thread_local AttachedThread tAttached;
 
-// A Java string as UTF-8 (modified UTF-8, as JNI gives it); "" for null.
-std::string toStdString(JNIEnv* env, jstring s) {
-    if (!s) return {};
-    const char* chars = env->GetStringUTFChars(s, nullptr);
+}  // namespace
+
+std::string javaString(JNIEnv* env, jstring s) {
+    const char* chars = s ? env->GetStringUTFChars(s, nullptr) : nullptr;
     if (!chars) return {};
     std::string out(chars);
     env->ReleaseStringUTFChars(s, chars);
     return out;
 }
-
-}  // namespace
 
 JniHost::~JniHost() {
     JNIEnv* env = nullptr;
@@ -96,7 +94,7 @@ bool JniHost::clearException(JNIEnv* env, const std::string& call) {
         if (env->ExceptionCheck()) {
             env->ExceptionClear();  // toString itself threw: keep the placeholder
         } else if (text) {
-            what = toStdString(env, text);
+            what = javaString(env, text);
         }
         if (text) env->DeleteLocalRef(text);
         env->DeleteLocalRef(type);
@@ -125,7 +123,7 @@ bool JniHost::callStaticStringMethod(const std::string& className, const std::st
     Target t = lookup(env, className, method, signature);
     if (!t.method) return false;
     auto result = static_cast<jstring>(env->CallStaticObjectMethod(t.clazz, t.method));
-    if (!clearException(env, method)) out = toStdString(env, result);
+    if (!clearException(env, method)) out = javaString(env, result);
     if (result) env->DeleteLocalRef(result);
     return true;
 }

@@ -19,6 +19,9 @@
 
 #include "bridge/HostContract.h"
 
+// A Java string as UTF-8 (JNI's modified UTF-8); "" for null.
+std::string javaString(JNIEnv* env, jstring s);
+
 class JniHost : public HostContract {
 public:
     explicit JniHost(JavaVM* vm) : vm_(vm) {}

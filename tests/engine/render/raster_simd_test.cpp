@@ -238,8 +238,10 @@ TEST(RasterSimd, ScenesAreByteIdenticalAcrossKernelsAndThreads) {
         eng::SimdLevel simd;
         int threads;
     };
+    // Threads 0 sizes the thread count to the work: this small frame may not
+    // split, but must give the same bytes.
     const Variant variants[] = {{eng::SimdLevel::SSE2, 1}, {eng::SimdLevel::AVX2, 1}, {eng::SimdLevel::Scalar, 4},
-                                {eng::SimdLevel::Best, 0}};
+                                {eng::SimdLevel::Best, 3}, {eng::SimdLevel::Best, 0}};
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         // Tall enough that the threaded variants really split into bands.
         eng::Renderer reference(197, 480);
@@ -260,7 +262,7 @@ TEST(RasterSimd, ScenesAreByteIdenticalAcrossKernelsAndThreads) {
                 << "seed " << seed << " simd " << static_cast<int>(r.getSimdLevel()) << " threads " << v.threads
                 << " first difference at x " << firstDiff % 197 << " row " << firstDiff / 197;
             EXPECT_EQ(r.getStats().pixelsDrawn, reference.getStats().pixelsDrawn) << "seed " << seed;
-            if (v.threads != 1 && std::thread::hardware_concurrency() > 1) {
+            if (v.threads > 1 && std::thread::hardware_concurrency() > 1) {
                 EXPECT_GT(r.getStats().bandsExecuted, 1) << "seed " << seed << ": the frame was not split";
             }
         }

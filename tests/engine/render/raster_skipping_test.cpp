@@ -92,6 +92,13 @@ TEST(RasterSkipping, SkippedWorkChangesNoPixel) {
          {drawBackground,
           [&](Renderer& r) { r.drawTexturedQuad(panel.get(), Rect(0, 0, kW, 6), Size(kW, 6), at(0, 0)); }},
          kW * 6, 0},
+        {"so does an opaque panel stretched and tinted",
+         {drawBackground,
+          [&](Renderer& r) {
+              r.drawTexturedQuad(panel.get(), Rect(0, 0, kW, 6), Size(kW, 8), at(0, 0), eng::Color3B(200, 90, 40), 255,
+                                 eng::ShaderProgram::Gray);
+          }},
+         kW * 8, 0},
         {"an opaque fill hides the rows of a turned picture under it",
          {[&](Renderer& r) { r.drawTexturedQuad(soft.get(), Rect(0, 0, 10, 8), Size(10, 8), turned(8, 1, 20)); },
           [&](Renderer& r) { r.fillRect(Rect(0, 0, kW, 6), Color4F(0.2f, 0.7f, 0.1f, 1)); }},

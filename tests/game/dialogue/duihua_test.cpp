@@ -11,6 +11,7 @@
 #include "framework/GameReaderManager.h"
 #include "game/shell/rooms_fixture.h"
 #include "neighborhood/StandInRoom.h"
+#include "neighborhood/UI_qiuqian.h"
 #include "neighborhood/UI_jiapu.h"
 #include "neighborhood/UI_pintu.h"
 
@@ -132,11 +133,15 @@ TEST_F(DuihuaTest, Script8RunsOnItsTimersRaisesTheMeterAndLeadsIntoTheSwing) {
     until(t0, 9.05);
     EXPECT_TRUE(d->isFinished());
     EXPECT_EQ(GameData::getInstance()->getYoushanduCount(), before + 2);
-    auto* room = dynamic_cast<StandInRoom*>(activity());
+    // The continuation, qiuqianStart(true), brings in the blow hint.
+    auto* room = dynamic_cast<UI_qiuqian*>(activity());
+    ASSERT_NE(room, nullptr);
+    eng::Node* hint = room->getControlsNode()->getChildByName(UI_qiuqian::kHint);
+    ASSERT_NE(hint, nullptr);
     until(t0, 9.45);
-    EXPECT_TRUE(room->hookCalls.empty());
+    EXPECT_FALSE(hint->isVisible());
     until(t0, 9.55);
-    EXPECT_EQ(room->hookCalls, std::vector<std::string>{"qiuqianStart"});
+    EXPECT_TRUE(hint->isVisible());
     until(t0, 9.95);
     EXPECT_NE(weak.get(), nullptr);
     until(t0, 10.05);

@@ -1,11 +1,9 @@
-// The home intro, the halls, the family tree and the stand-in street: their
-// timing, their touches and the family tree window's states.
+// The home intro, the halls and the family tree: their timing, their
+// touches and the family tree window's states.
 #include <string>
 
 #include "framework/SpineNode.h"
 #include "game/shell/rooms_fixture.h"
-#include "neighborhood/StandInStreet.h"
-#include "neighborhood/StreetHouseChoice.h"
 #include "neighborhood/UI_chushi.h"
 #include "neighborhood/UI_guanjia.h"
 #include "neighborhood/UI_jiapu.h"
@@ -14,7 +12,6 @@ namespace {
 
 using HomeIntroTest = RoomsTest;
 using HallTest = RoomsTest;
-using StreetTest = RoomsTest;
 
 class FamilyTreeTest : public RoomsTest {
 protected:
@@ -193,63 +190,6 @@ TEST_F(FamilyTreeTest, ThePortraitsHangAndSwayOnceAcrossVisits) {
         switchTo(4);
         switchTo(15);  // the shared panorama keeps its portraits
     }
-}
-
-TEST_F(StreetTest, TheDrawsBandsMoveFromTheHallTowardsTheRooms) {
-    struct Case {
-        int affection;
-        int r;
-        StreetBand band;
-    };
-    const Case cases[] = {
-        {0, 0, StreetBand::Hall},    {0, 49, StreetBand::Hall},   {0, 50, StreetBand::Middle},
-        {0, 73, StreetBand::Middle}, {0, 74, StreetBand::Top},    {0, 99, StreetBand::Top},
-        {96, 1, StreetBand::Hall},   {96, 2, StreetBand::Middle}, {96, 49, StreetBand::Middle},
-        {96, 50, StreetBand::Top},   {98, 0, StreetBand::Hall},   {98, 1, StreetBand::Middle},
-        {98, 50, StreetBand::Middle}, {98, 51, StreetBand::Top},  {500, 51, StreetBand::Top},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(streetBandOf(c.r, c.affection), c.band) << "Y " << c.affection << " r " << c.r;
-    const int rooms[3][3] = {{12, 11, 7}, {13, 17, 10}, {14, 9, 6}};
-    for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(streetHouseOf(k, StreetBand::Hall), rooms[k - 1][0]);
-        EXPECT_EQ(streetHouseOf(k, StreetBand::Middle), rooms[k - 1][1]);
-        EXPECT_EQ(streetHouseOf(k, StreetBand::Top), rooms[k - 1][2]);
-    }
-    EXPECT_EQ(streetHouseOf(0, StreetBand::Hall), 0);
-    EXPECT_EQ(streetHouseOf(4, StreetBand::Top), 0);
-}
-
-TEST_F(StreetTest, AnUnlockedHouseIsRevealedOnceAndOnlyOpenHousesLeadIn) {
-    GameData* data = GameData::getInstance();
-    ASSERT_EQ(data->getIsNeighborOpen1(), 1);
-    start(1);
-    play.advanceFrames(1);
-    auto* street = dynamic_cast<StandInStreet*>(activity());
-    ASSERT_NE(street, nullptr);
-    EXPECT_EQ(data->getIsNeighborOpen1(), 2);
-    EXPECT_TRUE(street->isRevealing());
-    // Taps wait for the reveal.
-    tapNode(street->getHouseArea(1));
-    EXPECT_FALSE(host()->isSwitching);
-    play.advance(1.1);
-    EXPECT_FALSE(street->isRevealing());
-    // A locked neighbour needs affection: the alert says so.
-    tapNode(street->getHouseArea(3));
-    EXPECT_FALSE(host()->isSwitching);
-    EXPECT_TRUE(hud()->alertNode->isVisible());
-    play.advance(0.6);
-    play.tap({384, 100});  // closes the alert
-    play.advance(0.4);
-    // The open one leads into one of its three rooms.
-    tapNode(street->getHouseArea(1));
-    EXPECT_TRUE(host()->isSwitching);
-    const int room = GameScene::_houseIndex;
-    EXPECT_TRUE(room == 12 || room == 11 || room == 7) << room;
-    EXPECT_FALSE(hud()->isVisible());
-    tapNode(street->getHouseArea(1));  // a second tap during the switch
-    EXPECT_EQ(GameScene::_houseIndex, room);
-    EXPECT_EQ(eng::missingAssetCount(), 0u) << misses();
 }
 
 }  // namespace

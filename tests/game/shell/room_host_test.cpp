@@ -11,7 +11,9 @@
 #include "game/shell/rooms_fixture.h"
 #include "makeover/MakeUpMediator.h"
 #include "neighborhood/StandInRoom.h"
-#include "neighborhood/StandInStreet.h"
+#include "neighborhood/StreetMediator.h"
+#include "neighborhood/UI_qiuqian.h"
+#include "shell/RoomHooks.h"
 #include "neighborhood/UI_chushi.h"
 #include "neighborhood/UI_guanjia.h"
 #include "neighborhood/UI_jiapu.h"
@@ -88,11 +90,12 @@ struct HouseCase {
     bool lateBannerAndAdmob;
 };
 const HouseCase kHouseCases[] = {
+    // The swing (11) plays its own music on a visit from the street.
     {1, "rozez_idavezuvStreet.mp3", true, 1, false, false}, {3, "", true, 2, false, false},
     {4, "", true, -1, false, false},                        {5, "", false, -1, false, true},
     {6, "rozez_idavezuv3.mp3", true, 1, false, false},      {7, "rozez_idavezuv1.mp3", true, 1, false, false},
     {8, "", true, 2, false, false},                         {9, "rozez_idavezuv3.mp3", true, 1, false, false},
-    {10, "rozez_idavezuv2.mp3", true, -1, true, false},     {11, "", false, -1, false, false},
+    {10, "rozez_idavezuv2.mp3", true, -1, true, false},     {11, "rozez_idavezuv1.mp3", false, -1, false, false},
     {12, "rozez_idavezuv1.mp3", true, 1, false, false},     {13, "rozez_idavezuv2.mp3", true, -1, true, false},
     {14, "rozez_idavezuv3.mp3", true, 1, false, false},     {15, "", true, 2, false, false},
     {16, "zidov_home.mp3", true, -1, false, false},         {17, "rozez_idavezuv2.mp3", true, -1, true, false},
@@ -146,7 +149,8 @@ TEST_F(RoomHostTest, TheRoomsActivitiesAreTheirClasses) {
         {15, [](eng::Node* n) { return dynamic_cast<UI_jiapu*>(n) != nullptr; }},
         {12, [](eng::Node* n) { return dynamic_cast<UI_guanjia*>(n) != nullptr; }},
         {14, [](eng::Node* n) { return dynamic_cast<UI_guanjia*>(n) != nullptr; }},
-        {1, [](eng::Node* n) { return dynamic_cast<StandInStreet*>(n) != nullptr; }},
+        {1, [](eng::Node* n) { return dynamic_cast<StreetMediator*>(n) != nullptr; }},
+        {11, [](eng::Node* n) { return dynamic_cast<UI_qiuqian*>(n) != nullptr; }},
         {9, [](eng::Node* n) { return dynamic_cast<UI_pintu*>(n) != nullptr; }},
         {17, [](eng::Node* n) { return dynamic_cast<UI_qiaoqiaoban*>(n) != nullptr; }},
         {6, [](eng::Node* n) { return dynamic_cast<StandInRoom*>(n) != nullptr; }},
@@ -289,7 +293,11 @@ TEST_F(RoomHostTest, TheBackKeyWalksItsTable) {
         } else {
             EXPECT_EQ(GameScene::_houseIndex, c.to);
             EXPECT_TRUE(host()->isSwitching);
-            EXPECT_FALSE(router()->isTouchEnabled) << "the room's touches go off with the key";
+            // The street answers the key with its own flag, not the router's.
+            auto* hooks = dynamic_cast<RoomHooks*>(activity());
+            bool* flag = router() ? &router()->isTouchEnabled : hooks ? hooks->touchEnabledFlag() : nullptr;
+            ASSERT_NE(flag, nullptr);
+            EXPECT_FALSE(*flag) << "the room's touches go off with the key";
         }
         eng::Director::getInstance()->reset();
     }

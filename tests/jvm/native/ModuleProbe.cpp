@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "JniHost.h"
 #include "bridge/ADManager.h"
 #include "bridge/NativeEntryPoints.h"
 #include "bridge/PrintScreen.h"
@@ -24,16 +25,9 @@
 
 namespace {
 
-std::string text(JNIEnv* env, jstring s) {
-    const char* chars = s ? env->GetStringUTFChars(s, nullptr) : nullptr;
-    std::string out = chars ? chars : "";
-    if (chars) env->ReleaseStringUTFChars(s, chars);
-    return out;
-}
-
 eng::Node* find(JNIEnv* env, jstring path) {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    return scene ? eng::test::findNodeByPath(scene, text(env, path)) : nullptr;
+    return scene ? eng::test::findNodeByPath(scene, javaString(env, path)) : nullptr;
 }
 
 jfloatArray centerArray(JNIEnv* env, const eng::Node* n) {
@@ -71,7 +65,7 @@ JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_playButton(JNIEn
 JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_hudItem(JNIEnv* env, jclass, jstring which) {
     GameScene* host = roomHost();
     MenuLayer* hud = host ? host->getMenu() : nullptr;
-    const std::string name = text(env, which);
+    const std::string name = javaString(env, which);
     eng::Node* item = !hud                ? nullptr
                       : name == "toggle" ? hud->menuToggle.get()
                       : name == "photo"  ? hud->photoItem.get()
@@ -83,7 +77,7 @@ JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_hudItem(JNIEnv* 
 JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_photoButton(JNIEnv* env, jclass, jstring which) {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
     auto* photo = scene ? dynamic_cast<PrintScreen*>(scene->getChildByTag(PrintScreen::kTag)) : nullptr;
-    const std::string name = text(env, which);
+    const std::string name = javaString(env, which);
     eng::Node* button = !photo              ? nullptr
                         : name == "close" ? photo->getCloseButton()
                         : name == "save"  ? photo->getSaveButton()
@@ -127,6 +121,21 @@ JNIEXPORT void JNICALL Java_org_lumora_tests_ModuleProbe_switchHouse(JNIEnv*, jc
 JNIEXPORT jint JNICALL Java_org_lumora_tests_ModuleProbe_rewardBadges(JNIEnv*, jclass) {
     GameData* data = GameData::getInstance();
     return static_cast<jint>(data->rewardLockSprites.size() + data->listRewardSprites.size());
+}
+
+JNIEXPORT jint JNICALL Java_org_lumora_tests_ModuleProbe_listBadges(JNIEnv*, jclass) {
+    return static_cast<jint>(GameData::getInstance()->listRewardSprites.size());
+}
+
+JNIEXPORT jfloatArray JNICALL Java_org_lumora_tests_ModuleProbe_listBadge(JNIEnv* env, jclass) {
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    for (const auto& badge : GameData::getInstance()->listRewardSprites) {
+        eng::Node* b = badge.get();
+        if (!eng::test::isNodeShown(b)) continue;
+        const eng::Vec2 c = eng::test::worldCenterOf(b);
+        if (c.x > 0 && c.x < win.width && c.y > 0 && c.y < win.height) return centerArray(env, b);
+    }
+    return nullptr;
 }
 
 JNIEXPORT jint JNICALL Java_org_lumora_tests_ModuleProbe_rewardCount(JNIEnv*, jclass) { return ADManager::rewardCount; }

@@ -177,7 +177,9 @@ public:
     // ---- execution -------------------------------------------------------
     // Executes all recorded draws and releases their textures.
     void flush();
-    // 1 = single-threaded; 0 = every core (at most 16). Results are the same.
+    // 1 = single-threaded; N = up to N threads on frames with enough work;
+    // 0 = as many as each frame's work needs, up to every core (at most 16).
+    // Results are the same.
     void setThreadCount(int threads);
     int getThreadCount() const { return threads_; }
     void setSimdLevel(SimdLevel level);

@@ -33,6 +33,48 @@ public final class HeadlessRunner implements AutoCloseable {
     private HeadlessRunner() {}
 
     /**
+     * Runs the game for a while and prints what it asked of the host:
+     * {@code java -Djava.library.path=build/jvm -cp build/jvm/lumora-host.jar
+     * org.lumora.host.HeadlessRunner [--seconds N] [--tap X,Y@T]...}. The
+     * content pack comes from $LUMORA_CONTENT.
+     */
+    public static void main(String[] args) {
+        double seconds = 5;
+        List<double[]> taps = new ArrayList<>();
+        try {
+            for (int i = 0; i < args.length; ++i) {
+                if (args[i].equals("--seconds") && i + 1 < args.length) {
+                    seconds = Double.parseDouble(args[++i]);
+                } else if (args[i].equals("--tap") && i + 1 < args.length) {
+                    String[] at = args[++i].split("[,@]");
+                    taps.add(new double[] {Double.parseDouble(at[0]), Double.parseDouble(at[1]), Double.parseDouble(at[2])});
+                } else {
+                    throw new IllegalArgumentException(args[i]);
+                }
+            }
+        } catch (RuntimeException bad) {
+            System.err.println("usage: HeadlessRunner [--seconds N] [--tap X,Y@SECONDS]...");
+            System.exit(2);
+        }
+        taps.sort((a, b) -> Double.compare(a[2], b[2]));
+        try (HeadlessRunner game = start(768, 1024, System.getenv("LUMORA_CONTENT"), null)) {
+            int frames = (int) Math.round(seconds / FRAME_SECONDS);
+            int shown = 0;
+            for (int frame = 0; frame < frames; ++frame) {
+                while (!taps.isEmpty() && taps.get(0)[2] <= frame * FRAME_SECONDS) {
+                    double[] tap = taps.remove(0);
+                    game.tap((float) tap[0], (float) tap[1]);
+                }
+                game.step(1);
+                List<HostCalls.Call> calls = HostCalls.calls();
+                for (; shown < calls.size(); ++shown)
+                    System.out.printf("%.3f s  %s%n", (frame + 1) * FRAME_SECONDS, calls.get(shown));
+            }
+            System.out.printf("%d frames, %d host calls, %d warnings%n", frames, shown, log().size());
+        }
+    }
+
+    /**
      * Starts the game in a {@code width} x {@code height} window.
      * {@code contentDir} is the content pack's folder; {@code dataDir} keeps
      * the saved values (null keeps them in memory).

@@ -42,6 +42,7 @@ public final class JvmTests {
     static {
         CASES.put("title_and_room_ads", JvmTests::titleAndRoomAds);
         CASES.put("rewarded_video_from_a_badge", JvmTests::rewardedVideoFromABadge);
+        CASES.put("rewarded_video_from_a_rack_item", JvmTests::rewardedVideoFromARackItem);
         CASES.put("photo_save_share_and_email", JvmTests::photoSaveShareAndEmail);
         CASES.put("entry_points_from_java_threads", JvmTests::entryPointsFromJavaThreads);
         CASES.put("frames_on_a_native_thread", JvmTests::framesOnANativeThread);
@@ -125,6 +126,31 @@ public final class JvmTests {
         t.expectCalls("a badged tool tapped", "showCBRewardJNI");
         check(ModuleProbe.rewardBadges() == badges - 1,
                 "with 3 videos ready only the tapped badge goes: " + ModuleProbe.rewardBadges() + " of " + badges);
+    }
+
+    // The makeup rack's hair list: one video ready badges its locked items;
+    // tapping one asks for the video and, with one video, every list badge goes.
+    static void rewardedVideoFromARackItem(JvmTests t) throws Exception {
+        t.enterRooms();
+        t.switchTo(3);
+        t.waitFor("the makeup table answers", ModuleProbe::roomAnswers, 15);
+        float[] box = ModuleProbe.center("#11111/page0/hairbox_makeup");
+        check(box != null, "no hair box on the table's first page");
+        t.game.tap(box[0], box[1]);
+        t.game.advance(0.8);
+        check(ModuleProbe.listBadges() == 0, "list badges before any video is ready");
+
+        onOtherThread(() -> LumoraActivity.cacheRewardDone(true, 1));
+        t.game.step(1);
+        int badges = ModuleProbe.listBadges();
+        check(badges > 1, "the hair list's locked items are not badged: " + badges);
+        float[] badge = ModuleProbe.listBadge();
+        check(badge != null, "no list badge on screen");
+        HostCalls.clear();
+        t.game.tap(badge[0], badge[1]);
+        t.game.step(2);
+        t.expectCalls("a badged rack item tapped", "showCBRewardJNI");
+        check(ModuleProbe.listBadges() == 0, "with one video every list badge goes: " + ModuleProbe.listBadges() + " left");
     }
 
     // The photo: opening hides the banner; the first press asks for the path

@@ -33,6 +33,10 @@ final class ModuleProbe {
     static native void switchHouse(int house);
     /** Reward badges on screen (tools and list icons). */
     static native int rewardBadges();
+    /** Reward badges on list icons. */
+    static native int listBadges();
+    /** The centre of a list badge on screen, or null. */
+    static native float[] listBadge();
     static native int rewardCount();
     static native boolean rewardReady();
     static native int microphoneLevel();
