@@ -32,12 +32,13 @@
 #include "engine/render/sprite.h"
 #include "shell/GameApplication.h"
 #include "tour.h"
+#include "replay.h"
 #include "shell/GameScene.h"
 #include "shell/StartScene.h"
 #ifdef LUMORA_DESKTOP_AVAILABLE
 #include "desktop/audio_sdl_mixer.h"
 #include "desktop/desktop_host.h"
-#include "desktop/phone_standin.h"
+#include "desktop/desktop_phone_devices.h"
 #include "engine/audio/audio_engine.h"
 #endif
 #ifdef LUMORA_LIVE_ROOM_AVAILABLE
@@ -55,7 +56,9 @@ int usage(FILE* out) {
                  "  --play         in a headless run, tap the title's play button once it has popped in\n"
                  "  --tour DIR     with --headless: walk every house, write DIR/house-<houseType>.png for each\n"
                  "                 and end with \"missing assets: N\" (exit 0 only when N is 0);\n"
-                 "                 --size WxH after --headless sets its window (default 768x1024)\n");
+                 "                 --size WxH after --headless sets its window (default 768x1024)\n"
+                 "  --replay FILE  with --headless: play a script as the browser test does (hosts/replay.h),\n"
+                 "                 --shots DIR takes its frames\n");
 #ifdef LUMORA_DESKTOP_AVAILABLE
     std::fprintf(out, "%s", eng::desktopOptionsHelp());
     std::fprintf(out, "  --watch        in the window: regenerate what changes in content/ and rebuild the room\n"
@@ -144,7 +147,8 @@ int runDesktop(int argc, char** argv) {
     auto sound = std::make_unique<eng::SdlMixerAudioBackend>();
     if (!sound->isOpen()) std::fprintf(stderr, "lumora: no sound: %s\n", sound->getLastError().c_str());
     eng::AudioEngine::getInstance()->setBackend(std::move(sound));
-    PhoneStandIn phone([&desktop] { desktop.requestQuit(); });
+    DesktopPhoneDevices devices;
+    PhoneStandIn phone([&desktop] { desktop.requestQuit(); }, &devices);
     ScopedHost installed(&phone);
     std::unique_ptr<GameApplication> app(GameApplication::createFromHost());
     desktop.setLifecycleCallbacks([&app] { app->applicationDidEnterBackground(); },
@@ -190,6 +194,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     bool pressPlay = false;
     std::string tourDir;
+    std::string replayScript, shotsDir = ".";
     eng::Size tourWindow{768, 1024};
     double seconds = 5;
     for (int i = 1; i < argc; ++i) {
@@ -207,6 +212,10 @@ int main(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192)
                 return usage(stderr);
             tourWindow = eng::Size(static_cast<float>(w), static_cast<float>(h));
+        } else if (!std::strcmp(argv[i], "--replay") && i + 1 < argc) {
+            replayScript = argv[++i];
+        } else if (!std::strcmp(argv[i], "--shots") && i + 1 < argc) {
+            shotsDir = argv[++i];
         } else if (!std::strcmp(argv[i], "--play")) {
             pressPlay = true;
         } else if (!std::strcmp(argv[i], "--help")) {
@@ -216,6 +225,7 @@ int main(int argc, char** argv) {
     }
     addContentSearchPath();
     if (headless && !tourDir.empty()) return runTour(tourDir, tourWindow);
+    if (headless && !replayScript.empty()) return runReplay(replayScript, shotsDir);
     if (headless) return runHeadless(seconds, pressPlay);
 #ifdef LUMORA_DESKTOP_AVAILABLE
     return runDesktop(argc, argv);

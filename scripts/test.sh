@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release, the sanitizer and the clang
-# trees, and runs every test in each.
+# trees, and runs every test in each; then builds the web page and runs its
+# browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -28,3 +29,5 @@ build-asan/tools/lumora-monkey --seed 1 --events 10000 >build-asan/monkey.log 2>
 tail -1 build-asan/monkey.log
 echo "== soak"
 build/tools/lumora-monkey --soak 1000
+echo "== browser tests"
+scripts/web.sh --test

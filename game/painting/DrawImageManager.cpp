@@ -14,7 +14,7 @@ namespace {
 
 const char* const kTickKey = "DrawImageManager::update";
 
-int32_t trunc(float v) { return PaintReference::truncToInt(v); }
+int32_t truncInt(float v) { return PaintReference::truncToInt(v); }
 
 }  // namespace
 
@@ -85,13 +85,13 @@ void DrawImageManager::onMovedTouch(const eng::Vec2& p, bool updateLast) {
         const float dy = p.y - lastPoint_.y;
         const float slope = dy / dx;
         if (std::fabs(dx) > std::fabs(dy)) {
-            const int32_t n = std::min(trunc(std::fabs(dx > 0 ? dx + 0.5f : dx - 0.5f)), PaintReference::kMaxStripsPerMove);
+            const int32_t n = std::min(truncInt(std::fabs(dx > 0 ? dx + 0.5f : dx - 0.5f)), PaintReference::kMaxStripsPerMove);
             for (int32_t i = 0; i < n; ++i) {
                 const float s = static_cast<float>(dx > 0 ? i : -i);
                 decodeLineVector(eng::Vec2(lastPoint_.x + s, lastPoint_.y + s * slope), false);
             }
         } else {
-            const int32_t n = std::min(trunc(std::fabs(dy > 0 ? dy + 0.5f : dy - 0.5f)), PaintReference::kMaxStripsPerMove);
+            const int32_t n = std::min(truncInt(std::fabs(dy > 0 ? dy + 0.5f : dy - 0.5f)), PaintReference::kMaxStripsPerMove);
             for (int32_t i = 0; i < n; ++i) {
                 const float s = static_cast<float>(dy > 0 ? i : -i);
                 const float offset = dx == 0 ? 0.0f : s / slope;
@@ -107,8 +107,8 @@ void DrawImageManager::onEndTouch() { strokeEnded_ = true; }
 void DrawImageManager::decodePointVector(const eng::Vec2& p) {
     if (!acceptPoint(p, "decodePointVector")) return;
     const float r = static_cast<float>(radius_);
-    pendingRects_.push_back(DrawRect{trunc(p.x - r), trunc(p.x + r), trunc(p.y - r), trunc(p.y + r), trunc(p.x),
-                                     trunc(p.y), true});
+    pendingRects_.push_back(DrawRect{truncInt(p.x - r), truncInt(p.x + r), truncInt(p.y - r), truncInt(p.y + r), truncInt(p.x),
+                                     truncInt(p.y), true});
 }
 
 void DrawImageManager::decodeLineVector(const eng::Vec2& p, bool horizontal) {
@@ -117,8 +117,8 @@ void DrawImageManager::decodeLineVector(const eng::Vec2& p, bool horizontal) {
     const int thickness = drawType_ == DRAW_COPY ? 5 : 0;
     const float hx = static_cast<float>(horizontal ? radius_ : thickness);
     const float hy = static_cast<float>(horizontal ? thickness : radius_);
-    pendingRects_.push_back(DrawRect{trunc(p.x - hx), trunc(p.x + hx), trunc(p.y - hy), trunc(p.y + hy), trunc(p.x),
-                                     trunc(p.y), false});
+    pendingRects_.push_back(DrawRect{truncInt(p.x - hx), truncInt(p.x + hx), truncInt(p.y - hy), truncInt(p.y + hy), truncInt(p.x),
+                                     truncInt(p.y), false});
 }
 
 void DrawImageManager::update(float) {

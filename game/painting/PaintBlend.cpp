@@ -7,6 +7,8 @@
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #include <immintrin.h>
 #define PAINT_X86 1
+#elif defined(__SSE2__)
+#include <emmintrin.h>  // WebAssembly SIMD's SSE2 translation
 #endif
 
 namespace {

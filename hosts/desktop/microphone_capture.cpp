@@ -70,8 +70,4 @@ void MicrophoneCapture::tick() {
     if (!device_) report(held ? kBlowLevel : 0);
 }
 
-int MicrophoneCapture::levelForLoudness(double rms) {
-    if (!(rms > 0)) return 0;
-    double level = 80.0 + 20.0 * std::log10(std::min(rms, 1.0));
-    return static_cast<int>(std::lround(std::clamp(level, 0.0, 80.0)));
-}
+int MicrophoneCapture::levelForLoudness(double rms) { return PhoneStandIn::levelForLoudness(rms); }

@@ -4,17 +4,19 @@
 // capture thread, as the phone's recording thread does. Holding B or the
 // space bar blows too, for machines without a microphone (and beside one).
 //
-// Used by the phone app's desktop stand-in; other hosts (the browser) keep
-// the same shape: start, stop, a tick for the key, and the level scale.
+// The desktop's PhoneDevices drive it for the phone app's stand-in; the
+// page's (hosts/web/web_devices.h) keep the same shape and level scale.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "phone/phone_standin.h"
+
 class MicrophoneCapture {
 public:
     // What holding the key reports: above every swing threshold.
-    static constexpr int kBlowLevel = 65;
+    static constexpr int kBlowLevel = PhoneStandIn::kBlowLevel;
 
     MicrophoneCapture() = default;
     ~MicrophoneCapture();
@@ -29,9 +31,8 @@ public:
     // Once a frame on the main thread: reads the blow key.
     void tick();
 
-    // Loudness (RMS of samples in -1..1) on the phone app's level scale:
-    // about 0 for silence, 40 (the swing's first threshold) at -40 dBFS,
-    // 80 at full scale.
+    // Loudness (RMS of samples in -1..1) on the phone app's level scale
+    // (PhoneStandIn::levelForLoudness, which the page uses too).
     static int levelForLoudness(double rms);
 
 private:

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "bridge/HostContract.h"
-#include "desktop/phone_standin.h"
+#include "phone/phone_standin.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "shell/GameScene.h"
@@ -18,7 +18,7 @@ TEST(PhoneStandIn, TheBannerFillsTheStripAtTheTopThatTheHudLeavesFree) {
     eng::test::PlayHarness play;
     play.runScene(eng::Scene::create());
     GameScene::menuOffY = 0;
-    PhoneStandIn phone([] {});
+    PhoneStandIn phone([] {}, nullptr);
     ASSERT_TRUE(phone.callStaticVoidMethod(kHostActivityClass, HostMethods::showAdmobJNI.name, "()V"));
     phone.tick(0);
     eng::Node* overlay = play.getRunningScene()->getChildByName("phone_standin");

@@ -4,6 +4,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace eng::raster {
 namespace {
@@ -53,6 +56,50 @@ void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
     for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::nearest(s, u, v);
 }
 
+#if defined(__wasm_simd128__)
+// WebAssembly has no gather, and its SSE2 translation goes through memory
+// for the lane arrays below: here the coordinates, clamps and weights of
+// four pixels stay in vectors and only the texel loads are scalar. A short
+// tail is sampled as a whole group (clamped coordinates never leave the
+// source rectangle) and only its pixels are stored.
+void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
+    const v128_t byte = wasm_i32x4_splat(0xff);
+    const v128_t minU = wasm_i32x4_splat(s.minU), maxU = wasm_i32x4_splat(s.maxU);
+    const v128_t minV = wasm_i32x4_splat(s.minV), maxV = wasm_i32x4_splat(s.maxV);
+    const v128_t stride = wasm_i32x4_splat(s.stride);
+    const v128_t lane = wasm_i32x4_make(0, 1, 2, 3);
+    v128_t u = wasm_i32x4_add(wasm_i32x4_splat(s.u), wasm_i32x4_mul(lane, wasm_i32x4_splat(s.du)));
+    v128_t v = wasm_i32x4_add(wasm_i32x4_splat(s.v), wasm_i32x4_mul(lane, wasm_i32x4_splat(s.dv)));
+    const v128_t du4 = wasm_i32x4_splat(static_cast<int32_t>(static_cast<uint32_t>(s.du) * 4u));
+    const v128_t dv4 = wasm_i32x4_splat(static_cast<int32_t>(static_cast<uint32_t>(s.dv) * 4u));
+    const uint32_t* t = s.texels;
+    const int32_t below = s.stride;
+    for (int k = 0; k < n; k += 4, u = wasm_i32x4_add(u, du4), v = wasm_i32x4_add(v, dv4)) {
+        const v128_t cu = wasm_i32x4_min(wasm_i32x4_max(u, minU), maxU);
+        const v128_t cv = wasm_i32x4_min(wasm_i32x4_max(v, minV), maxV);
+        const v128_t at = wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_shr(cv, 16), stride), wasm_i32x4_shr(cu, 16));
+        const uint32_t* p0 = t + wasm_i32x4_extract_lane(at, 0);
+        const uint32_t* p1 = t + wasm_i32x4_extract_lane(at, 1);
+        const uint32_t* p2 = t + wasm_i32x4_extract_lane(at, 2);
+        const uint32_t* p3 = t + wasm_i32x4_extract_lane(at, 3);
+        const __m128i tl = (__m128i)wasm_u32x4_make(p0[0], p1[0], p2[0], p3[0]);
+        const __m128i tr = (__m128i)wasm_u32x4_make(p0[1], p1[1], p2[1], p3[1]);
+        const __m128i bl = (__m128i)wasm_u32x4_make(p0[below], p1[below], p2[below], p3[below]);
+        const __m128i br = (__m128i)wasm_u32x4_make(p0[below + 1], p1[below + 1], p2[below + 1], p3[below + 1]);
+        const v128_t fx8 = wasm_v128_and(wasm_u32x4_shr(cu, 8), byte), fy8 = wasm_v128_and(wasm_u32x4_shr(cv, 8), byte);
+        const __m128i wx = (__m128i)wasm_v128_or(fx8, wasm_i32x4_shl(fx8, 16));
+        const __m128i wy = (__m128i)wasm_v128_or(fy8, wasm_i32x4_shl(fy8, 16));
+        const __m128i px = lerp4(lerp4(tl, tr, wx), lerp4(bl, br, wx), wy);
+        if (k + 4 <= n) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), px);
+        } else {
+            alignas(16) uint32_t last[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(last), px);
+            for (int j = 0; k + j < n; ++j) out[k + j] = last[j];
+        }
+    }
+}
+#else
 void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
     int32_t u = s.u, v = s.v;
     int k = 0;
@@ -77,6 +124,7 @@ void fetchBilinear(uint32_t* out, const SampleSpan& s, int n) {
     }
     for (; k < n; ++k, u += s.du, v += s.dv) out[k] = ops::bilinear(s, u, v);
 }
+#endif
 
 void blendOver(uint32_t* dst, const uint32_t* src, int n) {
     int k = 0;

@@ -12,6 +12,9 @@ RenderThreadPool& RenderThreadPool::instance() {
 }
 
 int RenderThreadPool::hardwareThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 1;  // a page without shared memory has only its own thread
+#endif
     static const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
     return n;
 }

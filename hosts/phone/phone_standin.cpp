@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <ctime>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,8 +21,6 @@
 #include "engine/render/texture.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "microphone_capture.h"
-#include "text.h"  // the content generator's text (DejaVu through FreeType)
 
 namespace {
 
@@ -40,27 +37,9 @@ enum class Card { None, Interstitial, Reward, Exit, Picture };
 
 eng::Color4F rgba(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
 
-// A line of text as a sprite, wrapped to `width` points (null without a font).
-eng::Sprite* textSprite(const std::string& text, double size, double width, bool bold) {
-    cg::TextStyle style;
-    style.size = size;
-    style.color = {0.25f, 0.2f, 0.3f, 1};
-    style.bold = bold;
-    style.wrapWidth = width;
-    double w = 0, h = 0;
-    std::string why;
-    if (!cg::measureText(text, style, w, h, why)) {
-        ENG_WARN("phone", "no text on the card: %s", why.c_str());
-        return nullptr;
-    }
-    cg::Canvas canvas(static_cast<int>(w) + 4, static_cast<int>(h) + 4);
-    canvas.clear({0, 0, 0, 0});
-    if (!cg::drawText(canvas, text, canvas.width() / 2.0, canvas.height() / 2.0, style, why)) return nullptr;
-    eng::Sprite* sprite = eng::Sprite::createWithTexture(
-        eng::Texture2D::createWithData(canvas.pixels().data(), canvas.width(), canvas.height()));
-    // A word longer than the line (a path) is shrunk to fit.
-    if (w > width) sprite->setScale(static_cast<float>(width / w));
-    return sprite;
+// A line of text as a sprite from the machine's fonts (null without).
+eng::Sprite* textSprite(PhoneDevices* devices, const std::string& text, double size, double width, bool bold) {
+    return devices ? devices->textSprite(text, size, width, bold) : nullptr;
 }
 
 // The picture file as a sprite (null when it cannot be read).
@@ -77,6 +56,7 @@ eng::Sprite* pictureSprite(const std::string& path) {
 
 struct PhoneStandIn::State {
     std::function<void()> quit;
+    PhoneDevices* devices = nullptr;
     eng::Ref<eng::Node> overlay;   // re-attached to whichever scene runs
     eng::Ref<eng::EventListenerTouchOneByOne> listener;
     bool bannerShown = false;
@@ -86,9 +66,10 @@ struct PhoneStandIn::State {
     double clock = 0;
     double rewardsAt = kFirstRewardsAfter;  // when the next batch becomes ready; <0 none pending
     int rewardsReady = 0;
-    MicrophoneCapture microphone;
     std::string picturePath;   // the last path getSDPictures gave
     std::string pictureNews;   // what the picture card says happened
+    bool recording = false;   // between startAudioRecord and stopAudioRecord
+    bool microphone = false;  // the devices feed the level
 
     eng::Size win() const { return eng::Director::getInstance()->getWinSize(); }
 
@@ -157,13 +138,13 @@ struct PhoneStandIn::State {
                     photo->setPosition(cx, cy + 1.3f * u);
                     overlay->addChild(photo);
                 }
-                if (eng::Sprite* news = textSprite(pictureNews, 0.42 * u, w.width - 3 * u, true)) {
+                if (eng::Sprite* news = textSprite(devices, pictureNews, 0.42 * u, w.width - 3 * u, true)) {
                     news->setPosition(cx, cy - 1.6f * u);
                     overlay->addChild(news);
                 }
                 const std::filesystem::path file(picturePath);
                 const std::string folderAndName = file.parent_path().string() + "/\n" + file.filename().string();
-                if (eng::Sprite* where = textSprite(folderAndName, 0.3 * u, w.width - 3 * u, false)) {
+                if (eng::Sprite* where = textSprite(devices, folderAndName, 0.3 * u, w.width - 3 * u, false)) {
                     where->setPosition(cx, cy - 2.9f * u);
                     overlay->addChild(where);
                 }
@@ -211,11 +192,26 @@ struct PhoneStandIn::State {
         }
         // The rewarded video cannot be skipped.
     }
+
+    void startRecording() {
+        recording = true;
+        if (microphone) return;
+        microphone = devices && devices->startMicrophone();
+        if (!microphone) ENG_INFO("phone", "no microphone: hold B or the space bar to blow");
+    }
+
+    void stopRecording() {
+        recording = false;
+        if (microphone) devices->stopMicrophone();
+        microphone = false;
+        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, 0);
+    }
 };
 
-PhoneStandIn::PhoneStandIn(std::function<void()> quit) : state_(std::make_unique<State>()) {
+PhoneStandIn::PhoneStandIn(std::function<void()> quit, PhoneDevices* devices) : state_(std::make_unique<State>()) {
     State* s = state_.get();
     s->quit = std::move(quit);
+    s->devices = devices;
     s->overlay = eng::Node::create();
     s->overlay->setName("phone_standin");
     auto* listener = eng::EventListenerTouchOneByOne::create();
@@ -229,6 +225,7 @@ PhoneStandIn::PhoneStandIn(std::function<void()> quit) : state_(std::make_unique
 
 PhoneStandIn::~PhoneStandIn() {
     State* s = state_.get();
+    if (s->microphone) s->devices->stopMicrophone();
     eng::Director::getInstance()->getEventDispatcher()->removeEventListener(s->listener.get());
     s->overlay->removeFromParent();
 }
@@ -252,15 +249,19 @@ bool PhoneStandIn::callStaticVoidMethod(const std::string& className, const std:
     } else if (method == HostMethods::showMessage.name) {
         if (s.card == Card::None) s.openCard(Card::Exit, 0);
     } else if (method == HostMethods::startAudioRecord.name) {
-        s.microphone.start();
+        s.startRecording();
     } else if (method == HostMethods::stopAudioRecord.name) {
-        s.microphone.stop();
+        s.stopRecording();
     } else if (method == HostMethods::savePrintScreen.name || method == HostMethods::sharePrintScreen.name ||
                method == HostMethods::sendEmailPrintScreen.name) {
         // The picture is already where the gallery would keep it.
         s.pictureNews = method == HostMethods::savePrintScreen.name    ? "Saved to your pictures"
                         : method == HostMethods::sharePrintScreen.name ? "Ready to share (not sent: no network here)"
                                                                        : "Ready to e-mail (not sent: no network here)";
+        if (s.devices) {
+            std::string news = s.devices->pictureHandedOver(method, s.picturePath);
+            if (!news.empty()) s.pictureNews = news;
+        }
         ENG_INFO("phone", "%s: %s: %s", method.c_str(), s.pictureNews.c_str(), s.picturePath.c_str());
         if (s.card == Card::None || s.card == Card::Picture) s.openCard(Card::Picture, kPictureSeconds);
     } else {
@@ -275,20 +276,8 @@ bool PhoneStandIn::callStaticStringMethod(const std::string& className, const st
     if (className != kHostActivityClass || method != HostMethods::getSDPictures.name ||
         signature != HostMethods::getSDPictures.signature)
         return false;
-    std::string folder = picturesFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        ENG_WARN("phone", "cannot make the pictures folder \"%s\": %s", folder.c_str(), ec.message().c_str());
-        return true;  // the method exists; it gives no path
-    }
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", std::localtime(&now));
-    // A second photo in the same second gets a number, not the first's name.
-    out = folder + "/lumora_" + stamp + ".png";
-    for (int n = 2; std::filesystem::exists(out, ec) && n < 1000; ++n)
-        out = folder + "/lumora_" + stamp + "_" + std::to_string(n) + ".png";
+    // The method exists even when it gives no path.
+    if (state_->devices) out = state_->devices->newPicturePath();
     state_->picturePath = out;
     return true;
 }
@@ -313,23 +302,15 @@ void PhoneStandIn::tick(double dt) {
         else if (s.card == Card::Reward)
             s.redraw();
     }
-    s.microphone.tick();
+    if (s.devices) s.devices->tick();
+    if (s.recording && !s.microphone) {
+        bool blowing = s.devices && s.devices->blowKeyHeld();
+        Java_org_lumora_game_RecordThread_audioValue(nullptr, nullptr, blowing ? kBlowLevel : 0);
+    }
 }
 
-std::string PhoneStandIn::picturesFolder() {
-    const char* homeEnv = std::getenv("HOME");
-    const std::string home = homeEnv && *homeEnv ? homeEnv : ".";
-    if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) return std::string(xdg) + "/Lumora";
-    // The user's folders file: XDG_PICTURES_DIR="$HOME/Bilder" (only $HOME
-    // is expanded, as the file's format allows).
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::ifstream dirs((config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs");
-    for (std::string line; std::getline(dirs, line);) {
-        const std::string key = "XDG_PICTURES_DIR=\"";
-        if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 2 || line.back() != '"') continue;
-        std::string dir = line.substr(key.size(), line.size() - key.size() - 1);
-        if (dir.compare(0, 5, "$HOME") == 0) dir = home + dir.substr(5);
-        if (!dir.empty() && dir[0] == '/') return dir + "/Lumora";
-    }
-    return home + "/Pictures/Lumora";
+int PhoneStandIn::levelForLoudness(double rms) {
+    if (!(rms > 0)) return 0;
+    double level = 80.0 + 20.0 * std::log10(std::min(rms, 1.0));
+    return static_cast<int>(std::lround(std::clamp(level, 0.0, 80.0)));
 }
