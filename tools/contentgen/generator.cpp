@@ -29,6 +29,17 @@ bool validFileName(const std::string& n) {
 
 }  // namespace
 
+std::string xmlEscape(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        if (c == '<') o += "&lt;";
+        else if (c == '>') o += "&gt;";
+        else if (c == '&') o += "&amp;";
+        else o += c;
+    }
+    return o;
+}
+
 bool Generator::writeOutput(const std::string& name, const void* data, size_t size, const Entry& e) {
     if (!validFileName(name)) {
         diag_.error(e.file, e.line, "'" + name + "' is not a plain file name (no folders, no spaces)");
@@ -233,17 +244,6 @@ const ParticleKey kParticleKeys[] = {
     {"rotatePerSecondVariance", 'n'},
 };
 
-std::string xmlEscape(const std::string& s) {
-    std::string o;
-    for (char c : s) {
-        if (c == '<') o += "&lt;";
-        else if (c == '>') o += "&gt;";
-        else if (c == '&') o += "&amp;";
-        else o += c;
-    }
-    return o;
-}
-
 std::string real(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6g", v);
@@ -275,7 +275,10 @@ bool Generator::genParticles(const Entry& e) {
         switch (pk->kind) {
             case 's': x << "<string>" << xmlEscape(v) << "</string>"; break;
             case 'i':
-                if (!parseNumber(v, d) || d != std::floor(d)) r.error(k + "=" + v + " is not a whole number");
+                if (!parseNumber(v, d) || d != std::floor(d) || std::fabs(d) > 1e9) {
+                    r.error(k + "=" + v + " is not a whole number (up to a billion)");
+                    d = 0;
+                }
                 x << "<integer>" << static_cast<long>(d) << "</integer>";
                 break;
             case 'n':

@@ -106,6 +106,9 @@ bool generateSheet(Generator& g, const Entry& e);
 // Voices of one file are spoken together (in parallel, cached).
 bool generateVoices(Generator& g, const std::vector<const Entry*>& voices);
 
+// Text as XML character data (the property lists the generator writes).
+std::string xmlEscape(const std::string& s);
+
 // Reads `character` entries: looks and voices.
 void readCharacterFile(const std::vector<Entry>& entries, CharacterTable& chars, std::map<std::string, VoiceStyle>& voices,
                        Diag& diag);

@@ -44,14 +44,14 @@ bool generateSheet(Generator& g, const Entry& e) {
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n";
     for (size_t i = 0; i < frames.size(); ++i) {
         int w = frames[i].width(), h = frames[i].height();
-        x << "    <key>" << names[i] << "</key>\n    <dict>\n"
+        x << "    <key>" << xmlEscape(names[i]) << "</key>\n    <dict>\n"
           << "      <key>frame</key><string>{{" << packed.at[i].first << "," << packed.at[i].second << "},{" << w << "," << h
           << "}}</string>\n"
           << "      <key>offset</key><string>{0,0}</string>\n"
           << "      <key>rotated</key><false/>\n"
           << "      <key>sourceSize</key><string>{" << w << "," << h << "}</string>\n    </dict>\n";
     }
-    x << "  </dict>\n  <key>metadata</key>\n  <dict>\n    <key>textureFileName</key><string>" << picture
+    x << "  </dict>\n  <key>metadata</key>\n  <dict>\n    <key>textureFileName</key><string>" << xmlEscape(picture)
       << "</string>\n  </dict>\n</dict>\n</plist>\n";
     std::string text = x.str();
     return g.writePicture(picture, packed.page, e) && g.writeOutput(name, text.data(), text.size(), e);

@@ -44,6 +44,8 @@ constexpr double kTouchesBackWithin = 60.0;
 constexpr double kTouchesBackWithinDialogue = 120.0;
 constexpr double kTitleButtonWithin = 10.0;
 constexpr double kPressedPlayLeavesWithin = 5.0;
+// Distinct warnings listed at the end.
+constexpr size_t kWarningsShown = 20;
 // Frames between two drawn ones (five virtual seconds).
 constexpr long kDrawEvery = 300;
 
@@ -233,6 +235,7 @@ private:
     bool recovering_ = false;
     std::set<int> visited_;
     long warnings_ = 0;
+    std::set<std::string> firstWarnings_;  // the first distinct ones, to look into
     long framesRun_ = 0;
 };
 
@@ -314,8 +317,10 @@ std::string Monkey::event() {
 }
 
 int Monkey::run() {
-    eng::setLogSink([this](eng::LogLevel level, const char*, const std::string&) {
-        if (level >= eng::LogLevel::Warning) ++warnings_;
+    eng::setLogSink([this](eng::LogLevel level, const char* tag, const std::string& message) {
+        if (level < eng::LogLevel::Warning) return;
+        ++warnings_;
+        if (firstWarnings_.size() < kWarningsShown) firstWarnings_.insert(std::string(tag) + ": " + message);
     });
     for (long i = 0; i < options_.events; ++i) {
         const std::string what = event();
@@ -332,6 +337,7 @@ int Monkey::run() {
     std::printf("houses visited: %zu of %d:", visited_.size(), kAllHouseCount);
     for (int h : visited_) std::printf(" %d", h);
     std::printf("\nwarnings logged: %ld\n", warnings_);
+    for (const std::string& w : firstWarnings_) std::printf("  %s\n", w.c_str());
     for (const eng::MissingAsset& miss : eng::missingAssets())
         std::printf("missing %s \"%s\" (%s)\n", eng::assetKindName(miss.kind), miss.name.c_str(), miss.context.c_str());
     const size_t missing = eng::missingAssetCount();

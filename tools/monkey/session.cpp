@@ -1,6 +1,9 @@
 #include "session.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/silent_audio_backend.h"
@@ -20,12 +23,16 @@ Session::Session(uint64_t seed) {
     eng::FileUtils::addSearchPath(content && *content ? content : LUMORA_CONTENT_DIR);
     eng::AudioEngine::getInstance()->setBackend(std::make_unique<eng::SilentAudioBackend>());
     eng::Director::getInstance()->random().setSeed(seed);
+    // Photos are written where a phone app would say, then thrown away.
+    photo_ = "/tmp/lumora-monkey-photo-" + std::to_string(::getpid()) + ".png";
+    host_.setStringResult("getSDPictures", photo_);
     app_.reset(GameApplication::createFromHost());
     app_->applicationDidFinishLaunching();
 }
 
 Session::~Session() {
     eng::Director::getInstance()->reset();
+    std::remove(photo_.c_str());
     eng::AudioEngine::getInstance()->setBackend(nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "bridge/HostBridge.h"
 #include "bridge/RecordingHost.h"
@@ -41,6 +42,7 @@ private:
     ScopedHost installed_{&host_};
     eng::HeadlessHost headless_;
     std::unique_ptr<GameApplication> app_;
+    std::string photo_;
 };
 
 }  // namespace monkey

@@ -148,7 +148,9 @@ bool FileUtils::writeFileAtomically(const std::string& absolutePath, const void*
     // the name points at the old file or the new one, never at nothing.
     const std::string folder = std::filesystem::path(absolutePath).parent_path().string();
     const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0)
+    // File systems that cannot sync a folder (a browser's, some mounts) say
+    // so with EINVAL or ENOTSUP: nothing more can be done there.
+    if ((dir < 0 || ::fsync(dir) != 0) && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
         ENG_WARN("files", "cannot sync the folder of \"%s\": %s", absolutePath.c_str(), std::strerror(errno));
     if (dir >= 0) ::close(dir);
     return true;

@@ -327,7 +327,7 @@ TEST(ContentGenSheets, TheEngineFindsEveryFrameOnItsPicture) {
     ASSERT_TRUE(pack.run("sheet icons_test_sheet.plist\n"
                          "    image icon_red.png 30x20\n"
                          "        fill #ff0000\n"
-                         "    image icon_blue.png 12x40\n"
+                         "    image icon_<b>&blue.png 12x40\n"  // XML's own characters in a name
                          "        fill #0000ff\n",
                          d))
         << cgtest::joined(d);
@@ -341,7 +341,7 @@ TEST(ContentGenSheets, TheEngineFindsEveryFrameOnItsPicture) {
         float w, h;
         int r, b;
     };
-    for (const Want& want : {Want{"icon_red.png", 30, 20, 255, 0}, Want{"icon_blue.png", 12, 40, 0, 255}}) {
+    for (const Want& want : {Want{"icon_red.png", 30, 20, 255, 0}, Want{"icon_<b>&blue.png", 12, 40, 0, 255}}) {
         eng::SpriteFrame* f = cache->findSpriteFrame(want.frame);
         ASSERT_NE(f, nullptr) << want.frame;
         EXPECT_EQ(f->getOriginalSize().width, want.w);
