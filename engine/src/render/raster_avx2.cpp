@@ -5,6 +5,8 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace eng::raster {
 namespace {
 
@@ -210,7 +212,7 @@ void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) { bilinearOverSpan(
 // of the work: two tails that fit in eight lanes share one sample. The runs
 // of one draw never overlap, so the order they are blended in does not
 // matter.
-void bilinearOverRuns(const RowRun* runs, int count, const SampleSpan& plane) {
+void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& plane) {
     const Bilinear8 b(plane);
     Steps st(plane);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -261,6 +263,85 @@ void bilinearOverRuns(const RowRun* runs, int count, const SampleSpan& plane) {
         held = 0;
     }
     if (held > 0) blendHeldAlone();
+}
+
+// A picture at scale 1, unturned, at a fractional position (a scrolling
+// street, a sliding panel): every sample of a run has the same weights and
+// reads texels x and x + 1 of two fixed rows, so eight samples are four plain
+// loads. Pixels whose samples the source rectangle clamps (a run's first and
+// last) go through the general path; the bytes are the same.
+void bilinearOverRunsUnit(const RowRun* runs, int count, const SampleSpan& plane) {
+    constexpr int kBatch = 64;
+    RowRun edges[kBatch];
+    int edgeCount = 0;
+    auto edge = [&](uint32_t* dst, int32_t u, int32_t v, int32_t n) {
+        if (n <= 0) return;
+        edges[edgeCount++] = {dst, u, v, n};
+        if (edgeCount == kBatch) {
+            bilinearOverRunsAnyPlane(edges, edgeCount, plane);
+            edgeCount = 0;
+        }
+    };
+    const __m256i low = lowBytes();
+    for (int i = 0; i < count; ++i) {
+        const RowRun& r = runs[i];
+        if (r.v < plane.minV || r.v > plane.maxV || r.count < 8) {
+            edge(r.dst, r.u, r.v, r.count);
+            continue;
+        }
+        // Samples k with minU <= u + k * 65536 <= maxU.
+        const int64_t u0 = r.u;
+        int64_t first = u0 >= plane.minU ? 0 : (static_cast<int64_t>(plane.minU) - u0 + 65535) / 65536;
+        int64_t last = u0 > plane.maxU ? -1 : (static_cast<int64_t>(plane.maxU) - u0) / 65536;
+        first = std::min<int64_t>(first, r.count);
+        last = std::min<int64_t>(last, r.count - 1);
+        if (last - first + 1 < 8) {
+            edge(r.dst, r.u, r.v, r.count);
+            continue;
+        }
+        edge(r.dst, r.u, r.v, static_cast<int32_t>(first));
+        const int32_t uMid = static_cast<int32_t>(u0 + first * 65536);
+        const uint32_t* top = plane.texels + static_cast<int64_t>(r.v >> 16) * plane.stride + (uMid >> 16);
+        const uint32_t* bottom = top + plane.stride;
+        const __m256i wx = _mm256_set1_epi16(static_cast<int16_t>((uMid >> 8) & 0xff));
+        const uint32_t fy = (static_cast<uint32_t>(r.v) >> 8) & 0xff;
+        const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(fy));
+        auto lerp = [](__m256i a, __m256i b, __m256i w) {
+            return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
+        };
+        // Red/blue and green/alpha of one row's horizontal mix, each >> 8.
+        auto row = [&](const uint32_t* p, __m256i& rb, __m256i& ag) {
+            const __m256i l = loadu(p), rt = loadu(p + 1);
+            rb = _mm256_srli_epi16(lerp(_mm256_and_si256(l, low), _mm256_and_si256(rt, low), wx), 8);
+            ag = _mm256_srli_epi16(lerp(_mm256_srli_epi16(l, 8), _mm256_srli_epi16(rt, 8), wx), 8);
+        };
+        const int mid = static_cast<int>(last - first + 1);
+        uint32_t* dst = r.dst + first;
+        int k = 0;
+        for (; k + 8 <= mid; k += 8) {
+            __m256i topRB, topAG;
+            row(top + k, topRB, topAG);
+            __m256i s;
+            if (fy == 0) {  // the row below has no weight
+                s = _mm256_or_si256(topRB, _mm256_slli_epi16(topAG, 8));
+            } else {
+                __m256i botRB, botAG;
+                row(bottom + k, botRB, botAG);
+                s = _mm256_or_si256(_mm256_srli_epi16(lerp(topRB, botRB, wy), 8),
+                                    _mm256_andnot_si256(low, lerp(topAG, botAG, wy)));
+            }
+            over8Into(dst + k, s);
+        }
+        edge(dst + k, static_cast<int32_t>(uMid + static_cast<int64_t>(k) * 65536), r.v, mid - k);
+        edge(r.dst + last + 1, static_cast<int32_t>(u0 + (last + 1) * 65536), r.v,
+             static_cast<int32_t>(r.count - 1 - last));
+    }
+    if (edgeCount > 0) bilinearOverRunsAnyPlane(edges, edgeCount, plane);
+}
+
+void bilinearOverRuns(const RowRun* runs, int count, const SampleSpan& plane) {
+    if (plane.du == 65536 && plane.dv == 0) bilinearOverRunsUnit(runs, count, plane);
+    else bilinearOverRunsAnyPlane(runs, count, plane);
 }
 
 void nearestOver(uint32_t* dst, const SampleSpan& s, int n) {

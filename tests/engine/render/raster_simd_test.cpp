@@ -66,6 +66,11 @@ SampleSpan randomSpan(std::mt19937& rng, const Texels& t, bool bilinear, int n) 
         s.du = (1 << 16) - 3000 + static_cast<int32_t>(rng() % 4000);
         s.dv = rng() % 2 ? 0 : static_cast<int32_t>(rng() % 6000) - 3000;
     }
+    // Scale 1, unturned, at a fractional position (a scrolling picture).
+    if (rng() % 5 == 0) {
+        s.du = 1 << 16;
+        s.dv = 0;
+    }
     s.u = static_cast<int32_t>(rng() % ((t.w + 8) << 16)) - (4 << 16);
     s.v = static_cast<int32_t>(rng() % ((t.h + 8) << 16)) - (4 << 16);
     (void)n;
