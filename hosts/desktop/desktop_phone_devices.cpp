@@ -8,8 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
-#include "engine/render/texture.h"
-#include "text.h"  // the content generator's text
+#include "text_sprite.h"  // the content generator's text
 
 bool DesktopPhoneDevices::startMicrophone() {
     microphone_.start();  // without a capture device the blow key still works
@@ -46,19 +45,10 @@ eng::Sprite* DesktopPhoneDevices::textSprite(const std::string& text, double siz
     style.color = {0.25f, 0.2f, 0.3f, 1};
     style.bold = bold;
     style.wrapWidth = width;
-    double w = 0, h = 0;
     std::string why;
-    if (!cg::measureText(text, style, w, h, why)) {
-        ENG_WARN("phone", "no text on the card: %s", why.c_str());
-        return nullptr;
-    }
-    cg::Canvas canvas(static_cast<int>(w) + 4, static_cast<int>(h) + 4);
-    canvas.clear({0, 0, 0, 0});
-    if (!cg::drawText(canvas, text, canvas.width() / 2.0, canvas.height() / 2.0, style, why)) return nullptr;
-    eng::Sprite* sprite = eng::Sprite::createWithTexture(
-        eng::Texture2D::createWithData(canvas.pixels().data(), canvas.width(), canvas.height()));
     // A word longer than the line (a path) is shrunk to fit.
-    if (w > width) sprite->setScale(static_cast<float>(width / w));
+    eng::Sprite* sprite = cg::textSprite(text, style, width, why);
+    if (!sprite) ENG_WARN("phone", "no text on the card: %s", why.c_str());
     return sprite;
 }
 
