@@ -16,18 +16,7 @@ namespace {
 
 void houseFrame(benchmark::State& state, int house) {
     bench::BusyRoom room = bench::busiestState(house);
-    if (!room.ok()) {
-        state.SkipWithError(room.error.c_str());
-        return;
-    }
-    eng::Renderer renderer(768, 1024);
-    renderer.setThreadCount(1);
-    for (auto _ : state) {
-        room.eachFrame();
-        bench::stepAndDraw(renderer);
-        benchmark::DoNotOptimize(renderer.getPixel(384, 512));
-    }
-    room.finish();
+    if (!bench::runFrames(state, room)) return;
     state.SetLabel(bench::busiestStateName(house));
     eng::Director::getInstance()->reset();
 }

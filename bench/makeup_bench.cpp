@@ -16,18 +16,7 @@ namespace {
 
 void BM_MakeupBlushFrame(benchmark::State& state) {
     bench::BusyRoom room = bench::makeupBlushing();
-    if (!room.ok()) {
-        state.SkipWithError(room.error.c_str());
-        return;
-    }
-    eng::Renderer renderer(768, 1024);
-    renderer.setThreadCount(1);
-    for (auto _ : state) {
-        room.eachFrame();
-        bench::stepAndDraw(renderer);
-        benchmark::DoNotOptimize(renderer.getPixel(300, 560));
-    }
-    room.finish();
+    if (!bench::runFrames(state, room)) return;
     state.counters["queued_stamps"] = static_cast<double>(DrawImageManager::getInstance()->getPendingRects().size());
     eng::Director::getInstance()->reset();
 }

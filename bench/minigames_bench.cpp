@@ -24,26 +24,9 @@
 
 namespace {
 
-// Runs frames of `room` until the benchmark stops; false when it never started.
-bool runFrames(benchmark::State& state, bench::BusyRoom& room) {
-    if (!room.ok()) {
-        state.SkipWithError(room.error.c_str());
-        return false;
-    }
-    eng::Renderer renderer(768, 1024);
-    renderer.setThreadCount(1);
-    for (auto _ : state) {
-        room.eachFrame();
-        bench::stepAndDraw(renderer);
-        benchmark::DoNotOptimize(renderer.getPixel(384, 600));
-    }
-    room.finish();
-    return true;
-}
-
 void BM_StonePuzzleSpinFrame(benchmark::State& state) {
     bench::BusyRoom room = bench::stoneSpinning();
-    if (!runFrames(state, room)) return;
+    if (!bench::runFrames(state, room)) return;
     if (auto* puzzle = dynamic_cast<UI_pintu*>(GameScene::gameScene->getActivity()); puzzle && puzzle->getStone())
         state.counters["stone_degrees"] = puzzle->getStone()->getRotation();
     eng::Director::getInstance()->reset();
@@ -60,7 +43,7 @@ void BM_SeesawRideFrame(benchmark::State& state) {
         push();
         rides += seesaw && !wasRiding && seesaw->isRiding() ? 1 : 0;
     };
-    if (!runFrames(state, room)) return;
+    if (!bench::runFrames(state, room)) return;
     state.counters["rides"] = static_cast<double>(rides);
     eng::Director::getInstance()->reset();
 }
@@ -78,7 +61,7 @@ void BM_SwingBreathFrame(benchmark::State& state) {
         was = now;
         blow();
     };
-    if (!runFrames(state, room)) return;
+    if (!bench::runFrames(state, room)) return;
     state.counters["cycles"] = static_cast<double>(cycles);
     eng::Director::getInstance()->reset();
 }
@@ -86,7 +69,7 @@ BENCHMARK(BM_SwingBreathFrame)->Unit(benchmark::kMillisecond);
 
 void BM_StreetScrollFrame(benchmark::State& state) {
     bench::BusyRoom room = bench::streetScrolling();
-    if (!runFrames(state, room)) return;
+    if (!bench::runFrames(state, room)) return;
     if (auto* street = dynamic_cast<StreetMediator*>(GameScene::gameScene->getActivity()))
         state.counters["offset"] = street->getTableView()->getContentOffset().x;
     eng::Director::getInstance()->reset();

@@ -72,16 +72,7 @@ BENCHMARK(BM_HouseSwitch)->Unit(benchmark::kMillisecond);
 
 void BM_FamilyTreeFrame(benchmark::State& state) {
     bench::BusyRoom room = bench::familyTreeWindowOpen();
-    if (!room.ok()) {
-        state.SkipWithError(room.error.c_str());
-        return;
-    }
-    eng::Renderer renderer(768, 1024);
-    renderer.setThreadCount(1);
-    for (auto _ : state) {
-        bench::stepAndDraw(renderer);
-        benchmark::DoNotOptimize(renderer.getPixel(384, 512));
-    }
+    if (!bench::runFrames(state, room)) return;
     eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_FamilyTreeFrame)->Unit(benchmark::kMillisecond);
