@@ -10,6 +10,7 @@
 #include "engine/scene/director.h"
 #include "painting/DrawImageManager.h"
 #include "game_bench_support.h"
+#include "busy_frames.h"
 #include "room_states.h"
 
 namespace {

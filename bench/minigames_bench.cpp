@@ -20,6 +20,7 @@
 #include "neighborhood/UI_qiuqian.h"
 #include "shell/GameScene.h"
 #include "game_bench_support.h"
+#include "busy_frames.h"
 #include "room_states.h"
 
 namespace {

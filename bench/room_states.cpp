@@ -10,7 +10,6 @@
 #include "dressup/GameListIconMediator.h"
 #include "dressup/ListMediator.h"
 #include "engine/core/file_utils.h"
-#include "engine/render/renderer.h"
 #include "engine/scene/director.h"
 #include "engine/storage/key_value_store.h"
 #include "framework/SpineNode.h"
@@ -258,22 +257,6 @@ const HouseState* findState(int house) {
 }
 
 }  // namespace
-
-bool runFrames(benchmark::State& state, BusyRoom& room) {
-    if (!room.ok()) {
-        state.SkipWithError(room.error.c_str());
-        return false;
-    }
-    eng::Renderer renderer(768, 1024);
-    renderer.setThreadCount(1);
-    for (auto _ : state) {
-        room.eachFrame();
-        stepAndDraw(renderer);
-        benchmark::DoNotOptimize(renderer.getPixel(384, 512));
-    }
-    room.finish();
-    return true;
-}
 
 BusyRoom busiestState(int house) {
     const HouseState* s = findState(house);

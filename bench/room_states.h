@@ -2,8 +2,6 @@
 // content pack: shared by BM_HouseFrame and the per-room benchmarks.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <functional>
 #include <string>
 
@@ -31,12 +29,6 @@ BusyRoom seesawRiding();          // the seesaw riding, pushed again after each 
 BusyRoom swingBlowing();          // a steady breath in the top band, cycle after cycle (house 11)
 BusyRoom streetScrolling();       // the street dragged to and fro, decorations running (house 1)
 BusyRoom wardrobeDressing();      // a new dress every half second: pose, firework, grey fade (house 5)
-
-// Runs measured frames of `room` (its eachFrame, then one step and one draw
-// at 768 x 1024 on one renderer thread) until the benchmark stops, then lifts
-// the finger. False, with the benchmark skipped, when the room never reached
-// its state. The director is left running for counters; reset it after.
-bool runFrames(benchmark::State& state, BusyRoom& room);
 
 // The busiest ordinary state of a house: one of the above, or the room at
 // rest with its opening dialogue.

@@ -22,6 +22,7 @@
 #include "shell/GameScene.h"
 #include "shell/UpdateLayer.h"
 #include "game_bench_support.h"
+#include "busy_frames.h"
 #include "room_states.h"
 
 namespace {
