@@ -737,14 +737,19 @@ void DressUpMediator2::finishHairdo() {
     panziMoveInOrOut(false);
 }
 
-void DressUpMediator2::moveStraightener(eng::Touch* touch) {
+// True when the step's hair part exists and the finger is within half its
+// width of either contact area (where a heated tool takes the hair).
+bool DressUpMediator2::touchesContactArea(eng::Touch* touch) const {
     SpineNode* part = getPart(hairStep);
-    if (!part) return;
+    if (!part) return false;
     const eng::Vec2 p = touch->getLocation();
     const int side = static_cast<int>(part->getBoundingBox().size.width / 2);
-    if (!GameOther::getIsClickRectNode(contactArea(kSideA), p, side, false) &&
-        !GameOther::getIsClickRectNode(contactArea(kSideB), p, side, false))
-        return;
+    return GameOther::getIsClickRectNode(contactArea(kSideA), p, side, false) ||
+           GameOther::getIsClickRectNode(contactArea(kSideB), p, side, false);
+}
+
+void DressUpMediator2::moveStraightener(eng::Touch* touch) {
+    if (!touchesContactArea(touch)) return;
     eng::WeakRef<DressUpMediator2> self(this);
     applyTool(kPressPoint, "zhifajia_dress_lin1.png", [self] {
         if (DressUpMediator2* room = self.get()) room->nextPartEffect(2.0f, 1.0f);
@@ -753,13 +758,7 @@ void DressUpMediator2::moveStraightener(eng::Touch* touch) {
 
 void DressUpMediator2::moveCurler(eng::Touch* touch) {
     if (faxingIndex != 1 && faxingIndex != 2) return;
-    SpineNode* part = getPart(hairStep);
-    if (!part) return;
-    const eng::Vec2 p = touch->getLocation();
-    const int side = static_cast<int>(part->getBoundingBox().size.width / 2);
-    if (!GameOther::getIsClickRectNode(contactArea(kSideA), p, side, false) &&
-        !GameOther::getIsClickRectNode(contactArea(kSideB), p, side, false))
-        return;
+    if (!touchesContactArea(touch)) return;
     eng::WeakRef<DressUpMediator2> self(this);
     const bool curls = faxingIndex == 1;
     applyTool(kPressPoint, "juanfaqi_dress_lin1.png", [self, curls] {

@@ -128,6 +128,7 @@ private:
 
     void moveComb(eng::Touch* touch);
     void moveSpray(eng::Touch* touch);
+    bool touchesContactArea(eng::Touch* touch) const;
     void moveStraightener(eng::Touch* touch);
     void moveCurler(eng::Touch* touch);
     void moveBow(eng::Touch* touch);
