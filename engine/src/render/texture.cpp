@@ -113,9 +113,12 @@ void Texture2D::writeSpan(const Image& image, int row, int x0, int x1) {
 void Texture2D::recomputeOpaque() {
     const size_t n = static_cast<size_t>(width_) * height_;
     bool opaque = n > 0, transparent = n > 0;
-    for (size_t k = 0; k < n && opaque; ++k) opaque = pixels_[k] >= 0xff000000u;
-    // Premultiplied: a fully transparent pixel is the zero word.
-    for (size_t k = 0; k < n && transparent; ++k) transparent = pixels_[k] == 0;
+    // One pass, ended once neither can hold. Premultiplied: a fully
+    // transparent pixel is the zero word.
+    for (size_t k = 0; k < n && (opaque || transparent); ++k) {
+        opaque = opaque && pixels_[k] >= 0xff000000u;
+        transparent = transparent && pixels_[k] == 0;
+    }
     opaque_ = opaque;
     transparent_ = transparent;
 }
@@ -162,16 +165,15 @@ bool Texture2D::updateRegion(const uint8_t* rgba, int x, int y, int w, int h) {
     if (x0 >= x1 || y0 >= y1) return true;  // nothing inside: nothing to do
     prepareForWrite();
     storeRows(rgba, width_ * 4, x0, y0, x1 - x0, y1 - y0);
-    // Opacity can only be lost inside the rectangle, but can be gained only by
-    // a full scan; skip the scan when the texture cannot have become opaque.
-    bool regionOpaque = true;
-    for (int row = y0; row < y1 && regionOpaque; ++row)
-        for (int col = x0; col < x1 && regionOpaque; ++col)
-            regionOpaque = pixels_[static_cast<size_t>(row) * width_ + col] >= 0xff000000u;
-    bool regionClear = true;
-    for (int row = y0; row < y1 && regionClear; ++row)
-        for (int col = x0; col < x1 && regionClear; ++col)
-            regionClear = pixels_[static_cast<size_t>(row) * width_ + col] == 0;
+    // Opacity and transparency can only be lost inside the rectangle, but be
+    // gained only by a full scan; skip it when neither can have been gained.
+    bool regionOpaque = true, regionClear = true;
+    for (int row = y0; row < y1 && (regionOpaque || regionClear); ++row)
+        for (int col = x0; col < x1 && (regionOpaque || regionClear); ++col) {
+            const uint32_t px = pixels_[static_cast<size_t>(row) * width_ + col];
+            regionOpaque = regionOpaque && px >= 0xff000000u;
+            regionClear = regionClear && px == 0;
+        }
     if (!regionOpaque) opaque_ = false;
     if (!regionClear) transparent_ = false;
     if ((regionOpaque && !opaque_) || (regionClear && !transparent_)) recomputeOpaque();
