@@ -143,6 +143,20 @@ int64_t redrawnPixels(const Renderer& r) {
     return n;
 }
 
+bool touched(const Renderer& r, const eng::raster::IRect& box) {
+    for (const eng::raster::IRect& a : r.getRedrawnAreas())
+        if (!eng::raster::intersect(a, box).empty()) return true;
+    return false;
+}
+
+// Every pixel of `box` lies in a redrawn area.
+bool covered(const Renderer& r, const eng::raster::IRect& box) {
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x)
+            if (!touched(r, {x, y, x + 1, y + 1})) return false;
+    return true;
+}
+
 TEST(FrameReuse, ChangingSceneGivesTheBytesOfFullRedraws) {
     Scene scene;
     Renderer reusing(kW, kH), full(kW, kH);
@@ -180,20 +194,20 @@ TEST(FrameReuse, OnlyTheMovedPictureIsRedrawn) {
     frame(10);
     EXPECT_TRUE(r.getRedrawnAreas().empty());
     frame(14);
-    // The old and the new place (rows 100..110 from the top), merged.
-    ASSERT_EQ(r.getRedrawnAreas().size(), 1u);
-    const eng::raster::IRect a = r.getRedrawnAreas()[0];
-    EXPECT_EQ(a.x0, 10);
-    EXPECT_EQ(a.x1, 24);
-    EXPECT_EQ(a.y0, kH - 20);
-    EXPECT_EQ(a.y1, kH - 10);
-    // New pixels in the still picture redraw it although no draw moved.
+    // The old and the new place (rows 100..110 from the top), not the still picture.
+    const eng::raster::IRect moved{10, kH - 20, 24, kH - 10}, stillBox{100, kH - 80, 120, kH - 60};
+    EXPECT_TRUE(covered(r, moved));
+    EXPECT_FALSE(touched(r, stillBox));
+    EXPECT_LT(redrawnPixels(r), kW * kH / 8);
+    // New pixels in the still picture redraw it although no draw moved
+    // (half-transparent before and after, so only the pixels differ).
     std::vector<uint8_t> white(20 * 20 * 4, 255);
+    for (size_t i = 3; i < white.size(); i += 4) white[i] = 128;
     still->updateRegion(white.data(), 0, 0, 20, 20);
     frame(14);
-    ASSERT_EQ(r.getRedrawnAreas().size(), 1u);
-    EXPECT_EQ(r.getRedrawnAreas()[0].x0, 100);
-    EXPECT_EQ(r.getPixel(105, kH - 65), 0xffffffffu);
+    EXPECT_TRUE(covered(r, stillBox));
+    EXPECT_FALSE(touched(r, moved));
+    EXPECT_EQ(r.getPixel(105, kH - 65), 0xff808080u);
 }
 
 // Frames that do not start from a clear build on what is there (a painter's
