@@ -30,7 +30,7 @@ void windowFrame(benchmark::State& state, int house, bool reuse) {
     renderer.setThreadCount(1);
     renderer.setReuseUnchanged(reuse);
     eng::Director* director = eng::Director::getInstance();
-    int64_t redrawn = 0;
+    int64_t redrawn = 0, drawn = 0;
     for (auto _ : state) {
         room.eachFrame();
         director->mainLoop(bench::kStep);
@@ -39,12 +39,15 @@ void windowFrame(benchmark::State& state, int house, bool reuse) {
         director->drawScene(renderer);
         renderer.endFrame();
         redrawn += renderer.getStats().pixelsRedrawn;
+        drawn += renderer.getStats().pixelsDrawn;
     }
     room.finish();
     state.SetLabel(bench::busiestStateName(house));
     // The share of the window drawn again each frame.
     state.counters["redrawn"] =
         static_cast<double>(redrawn) / (static_cast<double>(state.iterations()) * kWindowWidth * kWindowHeight);
+    // Pixels written by draws per pixel redrawn: the layers over each other.
+    state.counters["depth"] = redrawn ? static_cast<double>(drawn) / static_cast<double>(redrawn) : 0;
     director->reset();
 }
 
