@@ -250,6 +250,7 @@ void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) { bilinearOverSpan(
 struct GroupList {
     static constexpr int kCapacity = 256;
     static constexpr int kMaxRunGroups = 32;  // longer runs are blended on their own
+    static constexpr int kPrefetchGroups = 8;
     alignas(32) int32_t u[kCapacity + 8];
     alignas(32) int32_t v[kCapacity + 8];
     alignas(32) uint32_t* dst[kCapacity + 8];
@@ -296,6 +297,13 @@ struct GroupList {
         }
         __m256i nextA = loadu(dst[0]), nextB = loadu(dst[1]);
         for (int i = 0; i < count; i += 2) {
+            // The target rows of a batch are scattered over a picture much
+            // bigger than the caches: ask for them a few pairs ahead.
+            if (i + kPrefetchGroups + 1 < count) {
+                __builtin_prefetch(dst[i + kPrefetchGroups], 1, 3);
+                __builtin_prefetch(dst[i + kPrefetchGroups] + 7, 1, 3);
+                __builtin_prefetch(dst[i + kPrefetchGroups + 1] + 7, 1, 3);
+            }
             const __m256i dA = nextA, dB = nextB;
             const __m256i sA = b.sample(_mm256_add_epi32(_mm256_set1_epi32(u[i]), st.laneU),
                                         _mm256_add_epi32(_mm256_set1_epi32(v[i]), st.laneV));
