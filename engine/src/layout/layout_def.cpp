@@ -1,9 +1,9 @@
 #include "engine/layout/layout_def.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
-#include <cstring>
 #include <utility>
 
 #include "core/json_document.h"
@@ -59,50 +59,11 @@ const char* keyOf(Field field) {
     return "?";
 }
 
-// The field names grouped by length: a key is compared only with the few
-// names of its own length (this runs for every key of every node).
-constexpr size_t kLongestKey = 16;
-struct FieldsByLength {
-    FieldName names[std::size(kFields)];
-    uint8_t first[kLongestKey + 2];  // names of length L are names[first[L], first[L + 1])
-};
-constexpr FieldsByLength kFieldsByLength = [] {
-    FieldsByLength index{};
-    size_t count = 0;
-    for (size_t length = 0; length <= kLongestKey; ++length) {
-        index.first[length] = static_cast<uint8_t>(count);
-        for (const FieldName& f : kFields) {
-            if (f.key.size() == length) index.names[count++] = f;
-        }
-    }
-    index.first[kLongestKey + 1] = static_cast<uint8_t>(count);
-    return index;
-}();
-static_assert(kFieldsByLength.first[kLongestKey + 1] == std::size(kFields), "a field name is longer than kLongestKey");
-
-template <class Word>
-Word load(const char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// Equal bytes for n <= 16, by two overlapping loads each side: a library
-// call per candidate cost more than the rest of the lookup.
-bool sameShort(const char* a, const char* b, size_t n) {
-    if (n >= 8) return load<uint64_t>(a) == load<uint64_t>(b) && load<uint64_t>(a + n - 8) == load<uint64_t>(b + n - 8);
-    if (n >= 4) return load<uint32_t>(a) == load<uint32_t>(b) && load<uint32_t>(a + n - 4) == load<uint32_t>(b + n - 4);
-    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
-}
-
-Field fieldFor(std::string_view key) {
-    if (key.size() > kLongestKey) return Field::Unknown;
-    for (size_t i = kFieldsByLength.first[key.size()]; i < kFieldsByLength.first[key.size() + 1]; ++i) {
-        const FieldName& f = kFieldsByLength.names[i];
-        if (sameShort(f.key.data(), key.data(), key.size())) return f.field;
-    }
-    return Field::Unknown;
-}
+constexpr json::KeyTable<std::size(kFields)> kFieldKeys([] {
+    std::array<std::string_view, std::size(kFields)> names;
+    for (size_t i = 0; i < names.size(); ++i) names[i] = kFields[i].key;
+    return names;
+}());
 
 // What a field holds, for the warning about a value of the wrong type.
 const char* expectedFor(Field field) {
@@ -224,8 +185,8 @@ private:
     error_code readNode(od::object& object, LayoutNodeDef& n, int depth) {
         ++def_.nodeCount;
         NodeFaults f;
-        if (error_code e = json::forEachMember(object, [&](std::string_view key, od::value& value) {
-                return nodeValue(fieldFor(key), value, n, f, depth);
+        if (error_code e = json::forEachMember(object, kFieldKeys, [&](int index, od::value& value) {
+                return nodeValue(index < 0 ? Field::Unknown : kFields[index].field, value, n, f, depth);
             }))
             return e;
         finishNode(n, f);
