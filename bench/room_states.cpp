@@ -28,6 +28,8 @@
 namespace bench {
 namespace {
 
+eng::Size gWindow;  // zero: the director's default
+
 // A fresh game state and the room host built in `house`.
 GameScene* startHost(int house) {
     eng::FileUtils::setSearchPaths({packDir()});
@@ -35,6 +37,7 @@ GameScene* startHost(int house) {
     GameData::discardInstance();
     eng::Director* director = eng::Director::getInstance();
     director->reset();
+    if (gWindow.width > 0) director->setWinSize(gWindow);
     director->runWithScene(GameScene::createScene(house, false));
     frames(1);
     return GameScene::gameScene.get();
@@ -262,6 +265,8 @@ BusyRoom busiestState(int house) {
     const HouseState* s = findState(house);
     return s ? s->start() : roomAtRest(house);
 }
+
+void setWindowSize(const eng::Size& points) { gWindow = points; }
 
 const char* busiestStateName(int house) {
     const HouseState* s = findState(house);

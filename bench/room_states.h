@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/geometry.h"
+
 namespace bench {
 
 // A room host running one house in a given state. `eachFrame` keeps it there
@@ -29,6 +31,10 @@ BusyRoom seesawRiding();          // the seesaw riding, pushed again after each 
 BusyRoom swingBlowing();          // a steady breath in the top band, cycle after cycle (house 11)
 BusyRoom streetScrolling();       // the street dragged to and fro, decorations running (house 1)
 BusyRoom wardrobeDressing();      // a new dress every half second: pose, firework, grey fade (house 5)
+
+// The window the rooms are built for from now on (points); the default is
+// the director's own (768 x 1024).
+void setWindowSize(const eng::Size& points);
 
 // The busiest ordinary state of a house: one of the above, or the room at
 // rest with its opening dialogue.

@@ -9,10 +9,14 @@ shift || true
 jobs=$(nproc)
 case "$kind" in
   release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
-  asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_BENCH=OFF) ;;
+  # The sanitizer tree is also the clang tree of the test run (the release
+  # tree is gcc): the browser build and the fuzzers compile with clang.
+  asan)    dir=build-asan; export CC=clang CXX=clang++
+           flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_BENCH=OFF) ;;
   tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_TSAN=ON -DLUMORA_BUILD_BENCH=OFF -DLUMORA_BUILD_DESKTOP=OFF) ;;
-  # The browser build and the fuzzers use clang, and the browser has no
-  # desktop host: this tree keeps both building under -Werror.
+  # clang without the desktop host, as the browser build compiles (not part
+  # of the test run: the sanitizer tree is clang, and the browser build and
+  # the fuzz tree have no desktop host).
   clang)   dir=build-clang; export CC=clang CXX=clang++
            flags=(-DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_DESKTOP=OFF -DLUMORA_BUILD_BENCH=OFF) ;;
   # libFuzzer targets (scripts/fuzz.sh): clang with ASan and UBSan.

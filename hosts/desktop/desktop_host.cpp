@@ -114,6 +114,9 @@ struct DesktopHost::State {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         renderer = std::make_unique<Renderer>(options.width, options.height);
         renderer->setThreadCount(0);
+        // Most frames change only part of the screen (someone breathing, a
+        // flame): only that is drawn and uploaded.
+        renderer->setReuseUnchanged(true);
         return 0;
     }
 
@@ -222,7 +225,13 @@ struct DesktopHost::State {
         director->drawScene(*renderer);
         // The frame is drawn over opaque black, so its premultiplied pixels
         // are the colours to show: upload them as they are, no conversion.
-        SDL_UpdateTexture(texture, nullptr, renderer->getPixels(), options.width * 4);
+        // The texture keeps what did not change.
+        const uint32_t* pixels = renderer->getPixels();
+        for (const raster::IRect& a : renderer->getRedrawnAreas()) {
+            const SDL_Rect area{a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0};
+            SDL_UpdateTexture(texture, &area, pixels + size_t(a.y0) * size_t(options.width) + size_t(a.x0),
+                              options.width * 4);
+        }
         SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 255);
         SDL_RenderClear(sdlRenderer);
         const Letterbox box = currentBox();

@@ -46,11 +46,13 @@ EM_JS(void, jsParam, (const char* name, char* out, int capacity), {
     stringToUTF8(v, out, capacity);
 });
 
-EM_JS(void, jsPresent, (const uint8_t* pixels, int width, int height), {
+// Copies the rectangle (x, y, w, h) of the frame onto the canvas, which keeps
+// the rest of what it showed.
+EM_JS(void, jsPresent, (const uint8_t* pixels, int width, int height, int x, int y, int w, int h), {
     var canvas = Module.canvas;
     if (!Module.lumoraContext) Module.lumoraContext = canvas.getContext("2d", { alpha: false });
     var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
-    Module.lumoraContext.putImageData(image, 0, 0);
+    Module.lumoraContext.putImageData(image, 0, 0, x, y, w, h);
 });
 
 // The page's layout for a game window of w x h points; it calls web_resize.
@@ -95,7 +97,9 @@ void present() {
     r.clear(eng::Color4B(0, 0, 0, 255));
     eng::Director::getInstance()->drawScene(r);
     r.endFrame();
-    jsPresent(reinterpret_cast<const uint8_t*>(r.getPixels()), r.getPixelsWide(), r.getPixelsHigh());
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(r.getPixels());
+    for (const eng::raster::IRect& a : r.getRedrawnAreas())
+        jsPresent(pixels, r.getPixelsWide(), r.getPixelsHigh(), a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
 }
 
 void runFrame(double dt) {
@@ -171,6 +175,8 @@ EMSCRIPTEN_KEEPALIVE void web_resize(int w, int h) {
     if (p.renderer && p.renderer->getPixelsWide() == w && p.renderer->getPixelsHigh() == h) return;
     p.renderer = std::make_unique<eng::Renderer>(w, h);
     p.renderer->setPointScale(static_cast<float>(w) / p.win.width);
+    // A fresh canvas shows nothing yet: the first frame is drawn and sent whole.
+    p.renderer->setReuseUnchanged(true);
     if (p.app) present();
 }
 
@@ -273,7 +279,7 @@ EMSCRIPTEN_KEEPALIVE double web_bench(const char* name, int frames) {
         renderer.endFrame();
         const double drawn = emscripten_get_now();
         jsPresent(reinterpret_cast<const uint8_t*>(renderer.getPixels()), renderer.getPixelsWide(),
-                  renderer.getPixelsHigh());
+                  renderer.getPixelsHigh(), 0, 0, renderer.getPixelsWide(), renderer.getPixelsHigh());
         const double shown = emscripten_get_now();
         parts[0].push_back(shown - start);
         parts[1].push_back(updated - start);

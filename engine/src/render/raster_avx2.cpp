@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace eng::raster {
 namespace {
@@ -151,15 +152,50 @@ struct Bilinear8 {
         br = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0xdd));
     }
 
+    // a (256 - w) + b w as 256 a + (b - a) w: one multiply instead of two.
+    // (b - a) w may leave 16 bits, but the sum lies in 0..65280, so the
+    // wrapped low halves still add up to it exactly.
+    static __m256i lerp(__m256i a, __m256i b, __m256i w) {
+        return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
+    }
+
+    // The horizontal mix of texture row `row` at eight (unclamped) u: the
+    // red/blue and green/alpha halves of the general path's first pass.
+    void mixRow(const uint32_t* row, __m256i u, __m256i& rb, __m256i& ag) const {
+        const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, minU), maxU);
+        const __m256i x = _mm256_srli_epi32(cu, 16);
+        const __m256i wx = _mm256_shuffle_epi8(cu, weightBytes);
+        const int32_t first = _mm256_cvtsi256_si32(x);
+        const __m256i offset = _mm256_sub_epi32(x, _mm256_set1_epi32(first));
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(offset, seven),
+                                                _mm256_cmpgt_epi32(_mm256_setzero_si256(), offset));
+        __m256i l, r;
+        // Enlarged pictures: eight samples within eight texels of the first.
+        if (first + 8 < stride && _mm256_testz_si256(outside, outside)) {
+            l = _mm256_permutevar8x32_epi32(loadu(row + first), offset);
+            r = _mm256_permutevar8x32_epi32(loadu(row + first + 1), offset);
+        } else {
+            alignas(32) uint32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), x);
+            auto pairs = [&](int a, int c) {
+                __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[a])));
+                return _mm_loadh_pd(lo, reinterpret_cast<const double*>(row + at[c]));
+            };
+            auto quad = [&](int a, int c, int d, int e) {
+                __m256d v = _mm256_castpd128_pd256(pairs(a, c));
+                return _mm256_castpd_ps(_mm256_insertf128_pd(v, pairs(d, e), 1));
+            };
+            const __m256 p0 = quad(0, 1, 4, 5), p1 = quad(2, 3, 6, 7);
+            l = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0x88));
+            r = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0xdd));
+        }
+        rb = _mm256_srli_epi16(lerp(_mm256_and_si256(l, low), _mm256_and_si256(r, low), wx), 8);
+        ag = _mm256_srli_epi16(lerp(_mm256_srli_epi16(l, 8), _mm256_srli_epi16(r, 8), wx), 8);
+    }
+
     // The bilinear blend of the corners with weights wx, wy (0..255 in both
     // 16-bit halves of each lane).
     __m256i mix(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i wx, __m256i wy) const {
-        // a (256 - w) + b w as 256 a + (b - a) w: one multiply instead of two.
-        // (b - a) w may leave 16 bits, but the sum lies in 0..65280, so the
-        // wrapped low halves still add up to it exactly.
-        auto lerp = [](__m256i a, __m256i b, __m256i w) {
-            return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
-        };
         // Red/blue and green/alpha stay apart between the two passes.
         __m256i topRB = _mm256_srli_epi16(lerp(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx), 8);
         __m256i topAG = _mm256_srli_epi16(lerp(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), wx), 8);
@@ -339,8 +375,88 @@ void bilinearOverRunsUnit(const RowRun* runs, int count, const SampleSpan& plane
     if (edgeCount > 0) bilinearOverRunsAnyPlane(edges, edgeCount, plane);
 }
 
+// An unturned picture at any scale (the whole game stretched to a window of
+// another size): along a row v is fixed, so the horizontal mix of a texture
+// row depends only on the column. Runs of one draw that start at the same u
+// with the same length (the rows of a rectangle) share it: each texture row
+// is mixed once and kept, and every pixel then costs the vertical mix alone.
+// The kept mixes are the very intermediate values of the general path, so
+// the bytes are the same.
+class MixedRows {
+public:
+    // The horizontal mix of texture row `y` for a run starting at `u`, `n`
+    // pixels long: red/blue and green/alpha words, each channel >> 8. The
+    // row `other` (if kept) is not evicted.
+    const uint32_t* get(const Bilinear8& b, const Steps& steps, int32_t y, int32_t u, int n, const uint32_t* other) {
+        for (Slot& s : slots_)
+            if (s.valid && s.y == y && s.u == u && s.n == n) return s.words.data();
+        Slot& s = slots_[0].valid && slots_[0].words.data() == other ? slots_[1] : slots_[0];
+        s.valid = true;
+        s.y = y;
+        s.u = u;
+        s.n = n;
+        const int groups = (n + 7) / 8;
+        if (s.words.size() < static_cast<size_t>(groups) * 16) s.words.resize(static_cast<size_t>(groups) * 16);
+        Steps st = steps;
+        st.restart(u, 0);
+        const uint32_t* row = b.base + static_cast<int64_t>(y) * b.stride;
+        for (int g = 0; g < groups; ++g, st.advance()) {
+            __m256i rb, ag;
+            b.mixRow(row, st.u, rb, ag);
+            storeu(s.words.data() + g * 16, rb);
+            storeu(s.words.data() + g * 16 + 8, ag);
+        }
+        return s.words.data();
+    }
+    void forget() { slots_[0].valid = slots_[1].valid = false; }
+
+private:
+    struct Slot {
+        bool valid = false;
+        int32_t y = 0, u = 0;
+        int n = 0;
+        std::vector<uint32_t> words;  // per group of eight: 8 red/blue, then 8 green/alpha
+    };
+    Slot slots_[2];
+};
+
+void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane) {
+    thread_local MixedRows mixed;
+    mixed.forget();  // another draw, maybe another picture
+    const Bilinear8 b(plane);
+    const Steps steps(plane);
+    const __m256i low = lowBytes();
+    for (int i = 0; i < count; ++i) {
+        const RowRun& r = runs[i];
+        if (r.count <= 0) continue;
+        const int32_t cv = std::clamp(r.v, plane.minV, plane.maxV);
+        const int32_t y = cv >> 16;
+        const uint32_t fy = (static_cast<uint32_t>(cv) >> 8) & 0xff;
+        const uint32_t* top = mixed.get(b, steps, y, r.u, r.count, nullptr);
+        // The row below has no weight at fy 0 (the general path's mix then
+        // gives the top row's bytes).
+        const uint32_t* bottom = fy ? mixed.get(b, steps, y + 1, r.u, r.count, top) : nullptr;
+        const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(fy));
+        auto sample = [&](int g) {
+            const __m256i topRB = loadu(top + g * 16), topAG = loadu(top + g * 16 + 8);
+            if (!bottom) return _mm256_or_si256(topRB, _mm256_slli_epi16(topAG, 8));
+            const __m256i botRB = loadu(bottom + g * 16), botAG = loadu(bottom + g * 16 + 8);
+            return _mm256_or_si256(_mm256_srli_epi16(Bilinear8::lerp(topRB, botRB, wy), 8),
+                                   _mm256_andnot_si256(low, Bilinear8::lerp(topAG, botAG, wy)));
+        };
+        const int full = r.count / 8;
+        for (int g = 0; g < full; ++g) over8Into(r.dst + g * 8, sample(g));
+        if (const int m = r.count - full * 8) {
+            const __m256i mask = tailMask(m);
+            int* d = reinterpret_cast<int*>(r.dst + full * 8);
+            _mm256_maskstore_epi32(d, mask, over8(_mm256_maskload_epi32(d, mask), sample(full)));
+        }
+    }
+}
+
 void bilinearOverRuns(const RowRun* runs, int count, const SampleSpan& plane) {
     if (plane.du == 65536 && plane.dv == 0) bilinearOverRunsUnit(runs, count, plane);
+    else if (plane.dv == 0) bilinearOverRunsRows(runs, count, plane);
     else bilinearOverRunsAnyPlane(runs, count, plane);
 }
 

@@ -33,6 +33,7 @@ struct Edge {
     int64_t dx, dy;  // end - start, dy != 0
     int64_t yTop, yBottom;
     int winding;  // +1 downward, -1 upward
+    bool operator==(const Edge&) const = default;
 };
 
 enum class Op : uint8_t { Clear, Textured, Solid, BeginStencil, EndStencil };
@@ -65,6 +66,8 @@ struct Command {
     int64_t du = 0, dv = 0, duRow = 0, dvRow = 0;
     int64_t offX = 0, offY = 0;
     int8_t dirX = 1, dirY = 1;  // -1: the copy is mirrored along that axis
+    // Every field: frame reuse (raster_reuse.cpp) tells changed draws apart by it.
+    bool operator==(const Command&) const = default;
 };
 
 }  // namespace raster

@@ -10,6 +10,7 @@
 #include "engine/render/image.h"
 #include "raster_internal.h"
 #include "raster_parallel.h"
+#include "raster_reuse.h"
 
 namespace eng {
 
@@ -244,6 +245,7 @@ Renderer::Renderer(Texture2D* target) {
 
 void Renderer::init() {
     frame_ = std::make_unique<Frame>();
+    retained_ = std::make_unique<raster::RetainedFrame>();
     liveRenderers().push_back(this);
     setSimdLevel(SimdLevel::Best);
 }
@@ -263,6 +265,11 @@ void Renderer::setPointScale(float pixelsPerPoint) {
 void Renderer::beginFrame() { stats_ = RenderStats(); }
 
 void Renderer::setThreadCount(int threads) { threads_ = std::max(0, threads); }
+
+void Renderer::setReuseUnchanged(bool on) {
+    reuse_ = on && !targetTexture_;
+    retained_->valid = false;
+}
 
 void Renderer::setSimdLevel(SimdLevel level) {
     const raster::Kernels* avx2 = raster::avx2Kernels();
@@ -687,14 +694,18 @@ void Renderer::flush() {
         if (f.masks.size() < static_cast<size_t>(f.maxMaskLevel)) f.masks.resize(f.maxMaskLevel);
         for (int k = 0; k < f.maxMaskLevel; ++k) f.masks[k].resize(area);
     }
-    raster::Target target{pixels_, width_, height_};
-    const raster::Kernels& k = kernels();
-    int64_t pixels = 0;
-    int bands = 1;
-    raster::trimOccludedRows(f);
-    if (area > 0) pixels = raster::executeParallel(f, target, k, threads_, bands);
-    stats_.pixelsDrawn += pixels;
-    stats_.bandsExecuted += bands;
+    // Masks left open for later flushes must be whole, so such a flush is
+    // drawn whole and not kept.
+    const IRect whole{0, 0, width_, height_};
+    if (reuse_ && stencilStack_.empty() && raster::isReusable(f, width_, height_)) {
+        std::vector<uint64_t> revisions = raster::pictureRevisions(f);
+        std::vector<IRect> areas = raster::changedAreas(*retained_, f, revisions, width_, height_);
+        raster::retain(*retained_, f, std::move(revisions));
+        execute(areas);
+    } else {
+        retained_->valid = false;
+        execute({whole});
+    }
     ++stats_.flushes;
     for (Ref<Texture2D>& t : f.textures) t->removePendingUse();
     f.textures.clear();
@@ -706,6 +717,24 @@ void Renderer::flush() {
     // only because the mask buffers are kept (not cleared) across flushes.
     for (const StencilState& s : stencilStack_) f.maxMaskLevel = std::max(f.maxMaskLevel, s.level);
     if (targetTexture_) targetTexture_->markModified();
+}
+
+void Renderer::execute(const std::vector<IRect>& areas) {
+    Frame& f = *frame_;
+    redrawn_ = areas;
+    if (areas.empty() || width_ == 0 || height_ == 0) return;
+    raster::trimOccludedRows(f);
+    raster::Target target{pixels_, width_, height_};
+    const raster::Kernels& k = kernels();
+    const bool whole = areas.size() == 1 && areas[0] == IRect{0, 0, width_, height_};
+    const std::vector<raster::Extent> saved = whole ? std::vector<raster::Extent>() : raster::extentsOf(f);
+    for (const IRect& a : areas) {
+        if (!whole) raster::restrictToArea(f, saved, a);
+        int bands = 1;
+        stats_.pixelsDrawn += raster::executeParallel(f, target, k, threads_, bands);
+        stats_.bandsExecuted += bands;
+        stats_.pixelsRedrawn += static_cast<int64_t>(a.x1 - a.x0) * (a.y1 - a.y0);
+    }
 }
 
 // ---- readback -------------------------------------------------------------

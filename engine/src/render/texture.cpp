@@ -17,10 +17,14 @@ namespace {
 
 // Textures may be released on any thread that drops the last reference.
 std::atomic<size_t> gLiveTextures{0};
+// Revisions are unique across textures, so a picture freed and another made
+// in its place never look the same to a renderer comparing frames.
+std::atomic<uint64_t> gLastRevision{0};
+uint64_t nextRevision() { return gLastRevision.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 }  // namespace
 
-Texture2D::Texture2D() { ++gLiveTextures; }
+Texture2D::Texture2D() : revision_(nextRevision()) { ++gLiveTextures; }
 Texture2D::~Texture2D() { --gLiveTextures; }
 size_t Texture2D::getLiveCount() { return gLiveTextures.load(); }
 
@@ -129,7 +133,7 @@ void Texture2D::prepareForWrite() {
 
 void Texture2D::markModified() {
     recomputeOpaque();
-    ++revision_;
+    revision_ = nextRevision();
 }
 
 void Texture2D::updateWithImage(const Image& image) {
@@ -137,14 +141,14 @@ void Texture2D::updateWithImage(const Image& image) {
     if (image.isEmpty()) {
         ENG_WARN("Texture2D", "updateWithImage: empty image; texture now empty");
         resize(0, 0);
-        ++revision_;
+        revision_ = nextRevision();
         return;
     }
     if (image.getWidth() > kMaxSize || image.getHeight() > kMaxSize) {
         ENG_WARN("Texture2D", "updateWithImage: %dx%d is larger than %d a side; texture now empty", image.getWidth(),
                  image.getHeight(), kMaxSize);
         resize(0, 0);
-        ++revision_;
+        revision_ = nextRevision();
         return;
     }
     if (image.getWidth() != width_ || image.getHeight() != height_) resize(image.getWidth(), image.getHeight());
@@ -177,7 +181,7 @@ bool Texture2D::updateRegion(const uint8_t* rgba, int x, int y, int w, int h) {
     if (!regionOpaque) opaque_ = false;
     if (!regionClear) transparent_ = false;
     if ((regionOpaque && !opaque_) || (regionClear && !transparent_)) recomputeOpaque();
-    ++revision_;
+    revision_ = nextRevision();
     return true;
 }
 

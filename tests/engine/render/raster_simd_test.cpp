@@ -105,15 +105,25 @@ TEST(RasterSimd, KernelsMatchScalarOnRandomSpans) {
                 // Runs of one draw: each its own start and length, the rest of
                 // the plane shared; the same bytes as one span call per run.
                 constexpr int kRunRoom = 70;
-                const int runCount = 1 + static_cast<int>(rng() % 4);
+                const int runCount = 1 + static_cast<int>(rng() % 6);
                 std::vector<uint32_t> expected(static_cast<size_t>(runCount) * kRunRoom);
                 for (auto& p : expected) p = randomPixel(rng);
                 std::vector<uint32_t> ra = expected, rb = expected;
                 std::vector<eng::raster::RowRun> runsA, runsB;
+                // Now and then the rows of a rectangle: one start and length,
+                // v a little further down each row (a stretched picture).
+                const bool rectangle = rng() % 3 == 0;
+                const int32_t rectU = static_cast<int32_t>(rng() % ((tex.w + 8) << 16)) - (4 << 16);
+                const int32_t rectCount = static_cast<int32_t>(rng() % kRunRoom);
+                const int32_t rectV = static_cast<int32_t>(rng() % ((tex.h + 8) << 16)) - (4 << 16);
+                const int32_t rowStep = static_cast<int32_t>(rng() % (3 << 15));
                 for (int r = 0; r < runCount; ++r) {
-                    const int32_t u = static_cast<int32_t>(rng() % ((tex.w + 8) << 16)) - (4 << 16);
-                    const int32_t v = static_cast<int32_t>(rng() % ((tex.h + 8) << 16)) - (4 << 16);
-                    const int32_t count = static_cast<int32_t>(rng() % kRunRoom);
+                    const int32_t u = rectangle ? rectU : static_cast<int32_t>(rng() % ((tex.w + 8) << 16)) - (4 << 16);
+                    const int32_t v = rectangle ? rectV + r * rowStep
+                                                : static_cast<int32_t>(rng() % ((tex.h + 8) << 16)) - (4 << 16);
+                    // (a mask may cut a row of the rectangle short)
+                    const int32_t count =
+                        rectangle && rng() % 4 ? rectCount : static_cast<int32_t>(rng() % kRunRoom);
                     SampleSpan one = s;
                     one.u = u;
                     one.v = v;

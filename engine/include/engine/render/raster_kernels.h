@@ -13,6 +13,7 @@ namespace eng::raster {
 struct IRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool operator==(const IRect&) const = default;
 };
 
 inline IRect intersect(const IRect& a, const IRect& b) {

@@ -62,6 +62,7 @@ class Texture2D;
 namespace raster {
 struct Command;
 struct Kernels;
+struct RetainedFrame;
 }  // namespace raster
 
 enum class ShaderProgram : uint8_t { Normal, Gray, White };
@@ -91,6 +92,7 @@ struct RenderStats {
     int flushes = 0;        // flush() calls that executed something
     int64_t pixelsDrawn = 0;  // pixels written by draws after clipping (clears excluded)
     int bandsExecuted = 0;    // horizontal bands run (1 per flush when single-threaded)
+    int64_t pixelsRedrawn = 0;  // target pixels rewritten: all per flush, unless reuse kept some
 };
 
 class Renderer {
@@ -188,6 +190,21 @@ public:
 
     const RenderStats& getStats() const { return stats_; }
 
+    // ---- frame-to-frame reuse ---------------------------------------------
+    // When on, a flush whose draws begin with a clear of the whole target
+    // redraws only where its draws differ from the previous flush's (draws
+    // changed, added or removed, pictures whose pixels changed): elsewhere
+    // the target already holds the very bytes a full redraw would give. Off
+    // by default. A renderer drawing into a texture never reuses (the
+    // texture's pixels may change behind its back). Nothing else may write
+    // the target's pixels while it is on.
+    void setReuseUnchanged(bool on);
+    bool getReuseUnchanged() const { return reuse_; }
+    // The areas of the target the last flush rewrote, in pixels (row 0 at the
+    // top): the whole target, a few rectangles, or none when nothing changed.
+    // Hosts upload only these.
+    const std::vector<raster::IRect>& getRedrawnAreas() const { return redrawn_; }
+
     // ---- readback (each flushes first) -------------------------------------
     // Premultiplied pixels, W*H words, top row first.
     const uint32_t* getPixels();
@@ -234,7 +251,12 @@ private:
     uint32_t* pixels_ = nullptr;
     Texture2D* targetTexture_ = nullptr;  // retained when drawing into a texture
 
+    void execute(const std::vector<raster::IRect>& areas);
+
     std::unique_ptr<Frame> frame_;
+    std::unique_ptr<raster::RetainedFrame> retained_;  // the previous flush, when reuse is on
+    std::vector<raster::IRect> redrawn_;
+    bool reuse_ = false;
     std::vector<raster::IRect> scissorStack_;  // pixels, already intersected
     std::vector<StencilState> stencilStack_;
     bool buildingStencil_ = false;

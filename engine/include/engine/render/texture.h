@@ -100,7 +100,7 @@ public:
     void removePendingUse() { --pendingUses_; }
     int pendingUses() const { return pendingUses_; }
 
-    // Bumped by every change of the pixels.
+    // Changes with every change of the pixels; no two textures share one.
     uint64_t getRevision() const { return revision_; }
 
     // Textures alive now, cached or not (leak checks, the soak).
