@@ -404,7 +404,10 @@ void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane
                 }
             };
         };
-        const auto [top, bottom, fy] = mixed.rowsFor(r, plane, static_cast<size_t>(groups) * 16, mixOf);
+        const MixedRowCache::Rows rows = mixed.rowsFor(r, plane, static_cast<size_t>(groups) * 16, mixOf);
+        const uint32_t* top = rows.top;
+        const uint32_t* bottom = rows.bottom;
+        const uint32_t fy = rows.fy;
         const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(fy));
         auto sample = [&](int g) {
             const __m256i topRB = loadu(top + g * 16), topAG = loadu(top + g * 16 + 8);

@@ -292,7 +292,10 @@ void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane
                 mixRow(plane, plane.texels + static_cast<int64_t>(ty) * plane.stride, r.u, r.count, out);
             };
         };
-        const auto [top, bottom, fy] = mixed.rowsFor(r, plane, static_cast<size_t>((r.count + 3) & ~3), mixOf);
+        const MixedRowCache::Rows rows = mixed.rowsFor(r, plane, static_cast<size_t>((r.count + 3) & ~3), mixOf);
+        const uint32_t* top = rows.top;
+        const uint32_t* bottom = rows.bottom;
+        const uint32_t fy = rows.fy;
         const __m128i wy = _mm_set1_epi32(static_cast<int>(fy * 0x10001u));
         for (int k = 0; k < r.count; k += 64) {
             const int m = std::min(64, r.count - k);
