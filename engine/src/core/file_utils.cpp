@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 
 #include "engine/core/asset_misses.h"
 #include "engine/core/log.h"
@@ -35,8 +35,11 @@ bool isRegularFile(const std::string& path) {
 // search folders.
 bool isSafeRelativeName(const std::string& name) {
     if (name.empty()) return false;
-    for (const auto& part : std::filesystem::path(name)) {
-        if (part == "..") return false;
+    for (size_t begin = 0; begin <= name.size();) {
+        size_t end = name.find('/', begin);
+        if (end == std::string::npos) end = name.size();
+        if (std::string_view(name).substr(begin, end - begin) == "..") return false;
+        begin = end + 1;
     }
     return true;
 }
@@ -66,28 +69,42 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
     return {};
 }
 
-bool FileUtils::readFile(const std::string& name, std::vector<uint8_t>& out) {
+namespace {
+
+// Reads a whole file into a byte vector or a string. Plain system calls: a
+// file stream and a copy from bytes to text cost a room switch more than
+// reading its layout's JSON.
+template <class Buffer>
+bool readWhole(const std::string& name, Buffer& out) {
     out.clear();
-    std::string path = fullPathForFilename(name);
+    std::string path = FileUtils::fullPathForFilename(name);
     if (path.empty()) {
         reportMissingAsset(AssetKind::File, name);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         ENG_WARN("files", "cannot open \"%s\"", path.c_str());
         reportMissingAsset(AssetKind::File, name);
         return false;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < 0) {
         ENG_WARN("files", "cannot read \"%s\"", path.c_str());
+        ::close(fd);
         return false;
     }
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    out.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (done != size) {
         ENG_WARN("files", "short read of \"%s\"", path.c_str());
         out.clear();
         return false;
@@ -95,12 +112,11 @@ bool FileUtils::readFile(const std::string& name, std::vector<uint8_t>& out) {
     return true;
 }
 
-bool FileUtils::readText(const std::string& name, std::string& out) {
-    std::vector<uint8_t> bytes;
-    bool ok = readFile(name, bytes);
-    out.assign(bytes.begin(), bytes.end());
-    return ok;
-}
+}  // namespace
+
+bool FileUtils::readFile(const std::string& name, std::vector<uint8_t>& out) { return readWhole(name, out); }
+
+bool FileUtils::readText(const std::string& name, std::string& out) { return readWhole(name, out); }
 
 void FileUtils::setWritablePath(const std::string& folder) { state().writablePath = folder; }
 

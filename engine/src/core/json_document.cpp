@@ -1,7 +1,9 @@
 #include "core/json_document.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/utf8.h"
 
@@ -21,9 +23,9 @@ error_code readDocument(std::string_view text, const std::function<error_code(od
     thread_local od::parser parser;
     thread_local std::string padded;
     padded.assign(text);
-    padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    padded.append(simdjson::SIMDJSON_PADDING, '\0');  // defined bytes for reads past the end (keyOf)
     od::document doc;
-    error_code e = parser.iterate(padded.data(), padded.size(), padded.capacity()).get(doc);
+    error_code e = parser.iterate(padded.data(), text.size(), padded.size()).get(doc);
     const bool started = !e;  // only a started document knows where it stopped
     if (started) e = read(doc);
     if (!e) return e;
@@ -35,8 +37,7 @@ error_code readDocument(std::string_view text, const std::function<error_code(od
     }
     why = std::string("is not valid JSON (") + simdjson::error_message(e);
     const char* at = nullptr;
-    if (started && !doc.current_location().get(at) && at >= padded.data() &&
-        at <= padded.data() + padded.size())
+    if (started && !doc.current_location().get(at) && at >= padded.data() && at <= padded.data() + text.size())
         why += " at byte " + std::to_string(static_cast<size_t>(at - padded.data()) + skipped);
     why += ")";
     return e;
@@ -105,13 +106,33 @@ error_code decodeKey(const char* p, std::string& out) {
     }
 }
 
+// The closing quote or first backslash of a key, eight bytes at a time (keys
+// are read for every member of every node). The document's padding makes
+// reading past a key's end safe.
+const char* endOfPlainKey(const char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHigh = 0x8080808080808080ull;
+        for (;; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const uint64_t quote = word ^ (kOnes * '"');
+            const uint64_t slash = word ^ (kOnes * '\\');
+            // The lowest flagged byte is exact: a borrow only flags bytes above it.
+            const uint64_t hit = ((quote - kOnes) & ~quote & kHigh) | ((slash - kOnes) & ~slash & kHigh);
+            if (hit) return p + std::countr_zero(hit) / 8;
+        }
+    }
+    while (*p != '"' && *p != '\\') ++p;
+    return p;
+}
+
 }  // namespace
 
 error_code keyOf(od::field& field, std::string& scratch, std::string_view& key) {
-    // The library has checked that the string ends; keys are short.
+    // The library has checked that the string ends.
     const char* begin = field.key().raw();
-    const char* p = begin;
-    while (*p != '"' && *p != '\\') ++p;
+    const char* p = endOfPlainKey(begin);
     if (*p == '"') {
         key = std::string_view(begin, static_cast<size_t>(p - begin));
         return simdjson::SUCCESS;

@@ -7,6 +7,10 @@
 
 #include <simdjson.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,12 +37,12 @@ template <class Each>
 simdjson::error_code forEachMember(od::object& object, Each&& each) {
     std::string scratch;  // a key with escapes
     for (auto member : object) {
-        od::field field;
+        if (simdjson::error_code e = member.error()) return e;
+        // Used in place: copying the freshly written field stalled on every member.
+        od::field&& field = std::move(member).value_unsafe();
         std::string_view key;
-        if (simdjson::error_code e = std::move(member).get(field)) return e;
         if (simdjson::error_code e = keyOf(field, scratch, key)) return e;
-        od::value value = field.value();
-        if (simdjson::error_code e = each(key, value)) return e;
+        if (simdjson::error_code e = each(key, field.value())) return e;
     }
     return simdjson::SUCCESS;
 }
@@ -47,6 +51,98 @@ simdjson::error_code forEachMember(od::value& value, Each&& each) {
     od::object object;
     if (simdjson::error_code e = value.get_object().get(object)) return e;
     return forEachMember(object, each);
+}
+
+// The keys a reader knows, matched against a member's key as it stands in
+// the document: no scan for its end, no copy (this runs for every member of
+// every node of a layout). Names are at most 15 bytes, without escapes.
+template <size_t N>
+class KeyTable {
+public:
+    static constexpr size_t kLongest = 15;
+
+    constexpr explicit KeyTable(const std::array<std::string_view, N>& names) : names_(names) {
+        size_t count = 0;
+        for (size_t bucket = 0; bucket < kBuckets; ++bucket) {
+            buckets_[bucket] = static_cast<uint8_t>(count);
+            for (size_t i = 0; i < N; ++i) {
+                if (names[i].empty() || names[i].size() > kLongest) throw "a key name is empty or too long";
+                if (bucketOf(names[i][0]) == bucket) entries_[count++] = entryFor(names[i], i);
+            }
+        }
+        buckets_[kBuckets] = static_cast<uint8_t>(count);
+    }
+
+    // The index of a decoded key, or -1.
+    constexpr int find(std::string_view key) const {
+        for (size_t i = 0; i < N; ++i) {
+            if (names_[i] == key) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // The index of the name spelled plainly at `raw` (a key's text after its
+    // opening quote, in a document read by readDocument: its padding makes
+    // the 16 bytes from there readable), or -1 for any other key (unknown, or
+    // written with escapes).
+    int findRaw(const char* raw) const {
+        uint64_t low, high;
+        std::memcpy(&low, raw, 8);
+        std::memcpy(&high, raw + 8, 8);
+        const size_t bucket = bucketOf(raw[0]);
+        for (size_t i = buckets_[bucket]; i < buckets_[bucket + 1]; ++i) {
+            const Entry& e = entries_[i];
+            if (((low ^ e.low) & e.lowMask) == 0 && ((high ^ e.high) & e.highMask) == 0) return e.index;
+        }
+        return -1;
+    }
+
+private:
+    // Names with the same first letter share a bucket (case folded).
+    static constexpr size_t kBuckets = 32;
+    static constexpr size_t bucketOf(char c) { return static_cast<uint8_t>(c) & (kBuckets - 1); }
+
+    // A name and its closing quote as the document's bytes read as two words.
+    struct Entry {
+        uint64_t low = 0, high = 0, lowMask = 0, highMask = 0;
+        int index = -1;
+    };
+    static constexpr Entry entryFor(std::string_view name, size_t index) {
+        Entry e;
+        e.index = static_cast<int>(index);
+        for (size_t i = 0; i <= name.size(); ++i) {
+            const uint64_t byte = static_cast<uint8_t>(i < name.size() ? name[i] : '"');
+            const size_t inWord = i % 8;
+            const int shift = static_cast<int>(std::endian::native == std::endian::little ? inWord : 7 - inWord) * 8;
+            (i < 8 ? e.low : e.high) |= byte << shift;
+            (i < 8 ? e.lowMask : e.highMask) |= uint64_t{0xFF} << shift;
+        }
+        return e;
+    }
+
+    std::array<std::string_view, N> names_;
+    std::array<Entry, N> entries_{};
+    std::array<uint8_t, kBuckets + 1> buckets_{};  // bucket b holds entries_[buckets_[b], buckets_[b + 1])
+};
+static_assert(simdjson::SIMDJSON_PADDING >= 16, "KeyTable::findRaw reads 16 bytes from a key");
+
+// forEachMember for a reader with a KeyTable: calls `each(index, value)`,
+// the index -1 for a key the table does not know.
+template <size_t N, class Each>
+simdjson::error_code forEachMember(od::object& object, const KeyTable<N>& keys, Each&& each) {
+    std::string scratch;  // a key with escapes
+    for (auto member : object) {
+        if (simdjson::error_code e = member.error()) return e;
+        od::field&& field = std::move(member).value_unsafe();
+        int index = keys.findRaw(field.key().raw());
+        if (index < 0) {
+            std::string_view key;
+            if (simdjson::error_code e = keyOf(field, scratch, key)) return e;
+            index = keys.find(key);
+        }
+        if (simdjson::error_code e = each(index, field.value())) return e;
+    }
+    return simdjson::SUCCESS;
 }
 
 // Calls `each(element, type)` for every element of an array value.

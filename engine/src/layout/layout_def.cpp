@@ -1,9 +1,9 @@
 #include "engine/layout/layout_def.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
-#include <cstring>
 #include <utility>
 
 #include "core/json_document.h"
@@ -59,15 +59,11 @@ const char* keyOf(Field field) {
     return "?";
 }
 
-// Runs for every key of every node: the length and the first letter rule
-// out all but one entry before any string comparison.
-Field fieldFor(std::string_view key) {
-    if (key.empty()) return Field::Unknown;
-    for (const FieldName& f : kFields) {
-        if (f.key.size() == key.size() && f.key[0] == key[0] && f.key == key) return f.field;
-    }
-    return Field::Unknown;
-}
+constexpr json::KeyTable<std::size(kFields)> kFieldKeys([] {
+    std::array<std::string_view, std::size(kFields)> names;
+    for (size_t i = 0; i < names.size(); ++i) names[i] = kFields[i].key;
+    return names;
+}());
 
 // What a field holds, for the warning about a value of the wrong type.
 const char* expectedFor(Field field) {
@@ -189,60 +185,80 @@ private:
     error_code readNode(od::object& object, LayoutNodeDef& n, int depth) {
         ++def_.nodeCount;
         NodeFaults f;
-        if (error_code e = json::forEachMember(object, [&](std::string_view key, od::value& value) {
-                return nodeValue(fieldFor(key), value, n, f, depth);
+        if (error_code e = json::forEachMember(object, kFieldKeys, [&](int index, od::value& value) {
+                return nodeValue(index < 0 ? Field::Unknown : kFields[index].field, value, n, f, depth);
             }))
             return e;
         finishNode(n, f);
         return simdjson::SUCCESS;
     }
 
+    // Each value is read with the getter of its field's type. A getter leaves
+    // a value of another type unread, so only a refused value is asked its
+    // type (asking every value first cost a tenth of the walk).
     error_code nodeValue(Field field, od::value& v, LayoutNodeDef& n, NodeFaults& f, int depth) {
-        od::json_type type;
-        if (error_code e = v.type().get(type)) return e;
-        // A value of the wrong type: noted, skipped (still checked), default kept.
-        auto wrong = [&](const char* what) {
-            f.faults.emplace_back(field, what);
+        // A refused value of another type is noted and skipped (still checked),
+        // default kept; one of the right type has broken the document.
+        auto refused = [&](error_code e, od::json_type expected) -> error_code {
+            if (e != simdjson::INCORRECT_TYPE) return e;
+            od::json_type type;
+            if (error_code te = v.type().get(type)) return te;
+            if (type == expected) return e;
+            f.faults.emplace_back(field, expectedFor(field));
             return skipChecked(v);
         };
-        auto number = [&](double& out) -> error_code {
-            if (error_code e = v.get_double().get(out)) return e;
-            return std::isfinite(out) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR;
+        // `got` says whether the value was read (false after a noted fault).
+        auto number = [&](double& out, bool& got) -> error_code {
+            got = false;
+            if (error_code e = v.get_double().get(out)) return refused(e, od::json_type::number);
+            if (!std::isfinite(out)) return simdjson::NUMBER_ERROR;
+            got = true;
+            return simdjson::SUCCESS;
         };
         auto readInt = [&](int& out) -> error_code {
-            if (type != od::json_type::number) return wrong("is not an integer");
             double d = 0;
-            if (error_code e = number(d)) return e;
+            bool got = false;
+            if (error_code e = number(d, got); e || !got) return e;
             if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) {
-                f.faults.emplace_back(field, "is not an integer");
+                f.faults.emplace_back(field, expectedFor(field));
                 return simdjson::SUCCESS;
             }
             out = static_cast<int>(d);
             return simdjson::SUCCESS;
         };
         auto readFloat = [&](float& out) -> error_code {
-            if (type != od::json_type::number) return wrong("is not a number");
             double d = 0;
-            if (error_code e = number(d)) return e;
+            bool got = false;
+            if (error_code e = number(d, got); e || !got) return e;
             out = static_cast<float>(d);
             return simdjson::SUCCESS;
         };
         auto readBool = [&](bool& out) -> error_code {
-            if (type != od::json_type::boolean) return wrong("is not true or false");
-            return v.get_bool().get(out);
+            bool flag = false;
+            if (error_code e = v.get_bool().get(flag)) return refused(e, od::json_type::boolean);
+            out = flag;
+            return simdjson::SUCCESS;
+        };
+        // The text stays in the parser's buffer until the next document.
+        auto readText = [&](std::string_view& out, bool& got) -> error_code {
+            got = false;
+            if (error_code e = v.get_string().get(out)) return refused(e, od::json_type::string);
+            got = true;
+            return simdjson::SUCCESS;
         };
         auto readString = [&](std::string& out) -> error_code {
-            if (type != od::json_type::string) return wrong("is not a string");
             std::string_view text;
-            if (error_code e = v.get_string().get(text)) return e;
+            bool got = false;
+            if (error_code e = readText(text, got); e || !got) return e;
             out.assign(text);
             return simdjson::SUCCESS;
         };
         switch (field) {
             case Field::Unknown: return skipChecked(v);
             case Field::Type: {
-                std::string name;
-                if (error_code e = readString(name); e || type != od::json_type::string) return e;
+                std::string_view name;
+                bool got = false;
+                if (error_code e = readText(name, got); e || !got) return e;
                 for (const TypeName& t : kTypeNames) {
                     if (name == t.name) {
                         n.type = t.type;
@@ -260,9 +276,10 @@ private:
             case Field::FlipY: return readBool(n.flipY);
             case Field::Visible: return readBool(n.visible);
             case Field::Opacity: {
-                float opacity = 0;
-                if (error_code e = readFloat(opacity); e || type != od::json_type::number) return e;
-                n.opacity = toByte(opacity);
+                double opacity = 0;
+                bool got = false;
+                if (error_code e = number(opacity, got); e || !got) return e;
+                n.opacity = toByte(static_cast<float>(opacity));
                 return simdjson::SUCCESS;
             }
             case Field::Z: return readInt(n.z);
@@ -275,14 +292,16 @@ private:
             case Field::Frame: return readString(n.frame);
             case Field::Sheet: return readString(n.sheet);
             case Field::Percent: {
-                if (error_code e = readFloat(n.percent); e || type != od::json_type::number) return e;
-                n.percent = std::clamp(n.percent, 0.0f, 100.0f);
+                double percent = 0;
+                bool got = false;
+                if (error_code e = number(percent, got); e || !got) return e;
+                n.percent = std::clamp(static_cast<float>(percent), 0.0f, 100.0f);
                 return simdjson::SUCCESS;
             }
             case Field::Direction: {
-                if (type != od::json_type::string) return wrong(expectedFor(field));
                 std::string_view text;
-                if (error_code e = v.get_string().get(text)) return e;
+                bool got = false;
+                if (error_code e = readText(text, got); e || !got) return e;
                 if (text == "left")
                     n.direction = LayoutBarDirection::Left;
                 else if (text == "right")
@@ -291,24 +310,27 @@ private:
                     f.faults.emplace_back(field, expectedFor(field));
                 return simdjson::SUCCESS;
             }
-            case Field::Scale:
-                if (type == od::json_type::number) {
-                    float scale = 1;
-                    if (error_code e = readFloat(scale)) return e;
-                    n.scaleX = n.scaleY = scale;
+            case Field::Scale: {
+                double scale = 1;
+                if (error_code e = v.get_double().get(scale); e != simdjson::INCORRECT_TYPE) {
+                    if (e) return e;
+                    if (!std::isfinite(scale)) return simdjson::NUMBER_ERROR;
+                    n.scaleX = n.scaleY = static_cast<float>(scale);
                     return simdjson::SUCCESS;
                 }
                 [[fallthrough]];
+            }
             case Field::Position:
             case Field::Anchor:
             case Field::Size:
             case Field::Skew:
             case Field::Color: {
-                if (type != od::json_type::array) return wrong(expectedFor(field));
+                od::array list;
+                if (error_code e = v.get_array().get(list)) return refused(e, od::json_type::array);
                 float values[3] = {0, 0, 0};
                 const int want = field == Field::Color ? 3 : 2;
                 bool ok = false;
-                if (error_code e = readNumbers(v, values, want, ok)) return e;
+                if (error_code e = readNumbers(list, values, want, ok)) return e;
                 if (!ok) {
                     f.faults.emplace_back(field, expectedFor(field));
                     return simdjson::SUCCESS;
@@ -317,7 +339,9 @@ private:
                 return simdjson::SUCCESS;
             }
             case Field::Children: {
-                if (type != od::json_type::array) return wrong(expectedFor(field));
+                od::json_type type;
+                if (error_code e = v.type().get(type)) return e;
+                if (type != od::json_type::array) return refused(simdjson::INCORRECT_TYPE, od::json_type::array);
                 if (depth >= kMaxDepth) {
                     warn("nested deeper than %d; the children are dropped", kMaxDepth);
                     return skipChecked(v);
@@ -345,23 +369,27 @@ private:
     }
 
     // [x, y] or [r, g, b]: exactly `want` finite numbers; `ok` says so.
-    error_code readNumbers(od::value& v, float* out, int want, bool& ok) {
+    error_code readNumbers(od::array& list, float* out, int want, bool& ok) {
         int count = 0;
         bool bad = false;
-        error_code e = json::forEachElement(v, [&](od::value& element, od::json_type type) -> error_code {
-            if (type != od::json_type::number || count >= want) {
-                bad = true;
-                ++count;
-                return skipChecked(element);
-            }
+        for (auto item : list) {
+            od::value element;
+            if (error_code e = std::move(item).get(element)) return e;
             double d = 0;
-            if (error_code e = element.get_double().get(d)) return e;
-            if (!std::isfinite(d)) return simdjson::NUMBER_ERROR;
-            out[count++] = static_cast<float>(d);
-            return simdjson::SUCCESS;
-        });
-        ok = !e && !bad && count == want;
-        return e;
+            const error_code e = count < want ? element.get_double().get(d) : simdjson::INCORRECT_TYPE;
+            if (!e) {
+                if (!std::isfinite(d)) return simdjson::NUMBER_ERROR;
+                out[count++] = static_cast<float>(d);
+                continue;
+            }
+            if (e != simdjson::INCORRECT_TYPE) return e;
+            // Not a number, or one too many: the list is wrong; the value is still checked.
+            bad = true;
+            ++count;
+            if (error_code skipError = skipChecked(element)) return skipError;
+        }
+        ok = !bad && count == want;
+        return simdjson::SUCCESS;
     }
 
     static void applyNumbers(Field field, const float* v, LayoutNodeDef& n, NodeFaults& f) {

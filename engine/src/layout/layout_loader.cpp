@@ -1,8 +1,12 @@
 #include "engine/layout/layout_loader.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "engine/core/asset_misses.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "engine/core/ref.h"
 #include "engine/render/layer_color.h"
 #include "engine/render/loading_bar.h"
 #include "engine/render/sprite.h"
@@ -48,6 +52,8 @@ private:
             return frame;
         }
         if (def.file.empty()) return nullptr;
+        // Sprites of one picture share its frame, as sheet frames are shared.
+        if (auto it = pictureFrames_.find(def.file); it != pictureFrames_.end()) return it->second.get();
         TextureCache* textures = TextureCache::getInstance();
         // Cached pictures need no trip to the disk (layouts share a few pictures).
         Texture2D* texture = textures->getTextureForKey(def.file);
@@ -63,6 +69,7 @@ private:
         }
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture);
         frame->setTextureFileName(def.file);
+        pictureFrames_.emplace(def.file, frame);
         return frame;
     }
 
@@ -123,6 +130,7 @@ private:
     }
 
     const std::string& fileName_;
+    std::unordered_map<std::string_view, Ref<SpriteFrame>> pictureFrames_;  // keys live in the LayoutDef
 };
 
 }  // namespace

@@ -114,6 +114,8 @@ TEST(LayoutDef, RefusesTextThatIsNotALayoutDocument) {
         {"two values", R"({"root":{}}])", "not valid JSON"},
         {"single quotes", R"({'root':{}})", "not valid JSON"},
         {"huge number", R"({"root":{"rotation":1e999}})", "not valid JSON"},
+        {"bad literal for a flag", R"({"root":{"visible":tru}})", "not valid JSON"},
+        {"lone minus", R"({"root":{"rotation":-}})", "not valid JSON"},
     };
     for (const Case& c : cases) {
         WarningCapture warnings;
@@ -182,6 +184,22 @@ TEST(LayoutDef, ToleratesUnknownKeysTypesAndOutOfRangeValues) {
     EXPECT_EQ(def.root.children[1].percent, 0);
     EXPECT_TRUE(warnings.saw({"odd.csb", "particleThing"})) << warnings.all();
     EXPECT_FALSE(warnings.saw({"editorGuid"})) << "unknown keys are ignored silently";
+}
+
+// Keys are matched whole: near misses of a known key are unknown keys.
+TEST(LayoutDef, OnlyWholeKeysAreRead) {
+    WarningCapture warnings;
+    LayoutDef def;
+    ASSERT_TRUE(eng::parseLayout(doc(R"("name": "r", "nam": "x", "names": "x", "Name": "x", "tags": 5, "zz": 3,
+        "cascadeOpacityX": true, "cascadeOpacityAndMore": true, "flipx": true, "fil\u0065": "spelled.png")"),
+                                 "keys.csb", def));
+    EXPECT_EQ(def.root.name, "r");
+    EXPECT_EQ(def.root.tag, -1);
+    EXPECT_EQ(def.root.z, 0);
+    EXPECT_FALSE(def.root.cascadeOpacity);
+    EXPECT_FALSE(def.root.flipX);
+    EXPECT_EQ(def.root.file, "spelled.png");
+    EXPECT_TRUE(warnings.messages.empty()) << warnings.all();
 }
 
 TEST(LayoutDef, ReadsJsonEscapesNumbersAndSpacing) {
