@@ -309,7 +309,10 @@ struct GroupList {
                                         _mm256_add_epi32(_mm256_set1_epi32(v[i]), st.laneV));
             const __m256i sB = b.sample(_mm256_add_epi32(_mm256_set1_epi32(u[i + 1]), st.laneU),
                                         _mm256_add_epi32(_mm256_set1_epi32(v[i + 1]), st.laneV));
-            const __m256i rA = over8(dA, sA), rB = over8(dB, sB);
+            // Inside a picture both groups are often opaque: nothing to blend.
+            const __m256i opaqueAlpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+            const bool opaque = _mm256_testc_si256(_mm256_and_si256(sA, sB), opaqueAlpha);
+            const __m256i rA = opaque ? sA : over8(dA, sA), rB = opaque ? sB : over8(dB, sB);
             const int n = i + 2 < count ? i + 2 : i;
             nextA = loadu(dst[n]);
             nextB = loadu(dst[n + 1]);
