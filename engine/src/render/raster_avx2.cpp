@@ -249,7 +249,7 @@ void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) { bilinearOverSpan(
 // a run at once: no branch depends on a run's length.
 struct GroupList {
     static constexpr int kCapacity = 256;
-    static constexpr int kMaxRunGroups = 32;  // longer runs are blended on their own
+    static constexpr int kMaxRunGroups = 8;  // runs of up to 64 pixels
     static constexpr int kPrefetchGroups = 8;
     alignas(32) int32_t u[kCapacity + 8];
     alignas(32) int32_t v[kCapacity + 8];
@@ -323,9 +323,10 @@ struct GroupList {
     }
 };
 
-// Runs are mostly short rows: their groups go through one list. Runs
-// shorter than eight pixels go in pairs through one masked group where they
-// fit; very long ones are blended on their own. The runs of one draw never
+// Short runs (skeleton parts, small sprites) put their groups through one
+// list. Longer runs go group by group (through the list they were slower);
+// runs under eight pixels and the last partial groups of long runs go in
+// pairs through one masked group where they fit. The runs of one draw never
 // overlap, so the order they are blended in does not matter.
 void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& plane) {
     const Bilinear8 b(plane);
@@ -344,26 +345,20 @@ void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& p
     };
     for (int i = 0; i < count; ++i) {
         const RowRun& r = runs[i];
-        const int m = r.count;
-        if (m >= 8) {
-            if (m <= 8 * GroupList::kMaxRunGroups) {
-                if (groups.full()) groups.blend(b, st);
-                groups.add(r, plane);
-                continue;
-            }
-            // Its last group first, held until the rest is stored.
-            const int lastStart = m - 8;
-            st.restart(static_cast<int32_t>(stepped(r.u, plane.du, lastStart)),
-                       static_cast<int32_t>(stepped(r.v, plane.dv, lastStart)));
-            const __m256i last = over8(loadu(r.dst + lastStart), b.sample(st.u, st.v));
-            st.restart(r.u, r.v);
-            for (int k = 0; k < lastStart; k += 8, st.advance()) over8Into(r.dst + k, b.sample(st.u, st.v));
-            storeu(r.dst + lastStart, last);
+        if (r.count >= 8 && r.count <= 8 * GroupList::kMaxRunGroups) {
+            if (groups.full()) groups.blend(b, st);
+            groups.add(r, plane);
             continue;
         }
+        // Longer runs (the rows of big pictures), group by group; their last
+        // partial groups pair up as short runs do.
+        const int full = r.count > 0 ? r.count & ~7 : 0, m = r.count - full;
+        st.restart(r.u, r.v);
+        for (int k = 0; k < full; k += 8, st.advance()) over8Into(r.dst + k, b.sample(st.u, st.v));
         if (m <= 0) continue;
-        uint32_t* dst = r.dst;
-        const int32_t u = r.u, v = r.v;
+        uint32_t* dst = r.dst + full;
+        const int32_t u = static_cast<int32_t>(stepped(r.u, plane.du, full));
+        const int32_t v = static_cast<int32_t>(stepped(r.v, plane.dv, full));
         if (held == 0 || held + m > 8) {
             if (held > 0) blendHeldAlone();
             heldDst = dst, heldU = u, heldV = v, held = m;
