@@ -844,12 +844,13 @@ void Tour::balcony() {
     const int counts[] = {6, 4, 6, 4};
     const int last[] = {2, 0, 0, 1};
     for (int c = 0; c < UI_yangtai::kCategoryCount; ++c) {
-        ListMediator* list = openList(room, c);
-        if (!check(list && static_cast<int>(list->icons.size()) == counts[c],
+        // A tap may close the list (on a window the taps were not aimed for).
+        const eng::WeakRef<ListMediator> list(openList(room, c));
+        if (!check(list.get() && static_cast<int>(list->icons.size()) == counts[c],
                    "list " + std::to_string(c + 1) + " has " + std::to_string(counts[c]) + " items"))
             continue;
-        for (int i = 0; i < counts[c]; ++i) tapItem(room, list, i);
-        tapItem(room, list, last[c]);
+        for (int i = 0; i < counts[c]; ++i) tapItem(room, list.get(), i);
+        tapItem(room, list.get(), last[c]);
         closeRack(room);
     }
     wait(4.0);  // the stars have gone

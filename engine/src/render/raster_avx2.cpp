@@ -1,12 +1,12 @@
 // AVX2 kernels: eight pixels a step, texel fetches by hardware gather. Only
 // reached after a run-time CPU check (this file is compiled with -mavx2).
+#include "raster_mixed_rows.h"
 #include "raster_pixel_ops.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace eng::raster {
 namespace {
@@ -376,66 +376,38 @@ void bilinearOverRunsUnit(const RowRun* runs, int count, const SampleSpan& plane
 }
 
 // An unturned picture at any scale (the whole game stretched to a window of
-// another size): along a row v is fixed, so the horizontal mix of a texture
-// row depends only on the column. Runs of one draw that start at the same u
-// with the same length (the rows of a rectangle) share it: each texture row
-// is mixed once and kept, and every pixel then costs the vertical mix alone.
-// The kept mixes are the very intermediate values of the general path, so
-// the bytes are the same.
-class MixedRows {
-public:
-    // The horizontal mix of texture row `y` for a run starting at `u`, `n`
-    // pixels long: red/blue and green/alpha words, each channel >> 8. The
-    // row `other` (if kept) is not evicted.
-    const uint32_t* get(const Bilinear8& b, const Steps& steps, int32_t y, int32_t u, int n, const uint32_t* other) {
-        for (Slot& s : slots_)
-            if (s.valid && s.y == y && s.u == u && s.n == n) return s.words.data();
-        Slot& s = slots_[0].valid && slots_[0].words.data() == other ? slots_[1] : slots_[0];
-        s.valid = true;
-        s.y = y;
-        s.u = u;
-        s.n = n;
-        const int groups = (n + 7) / 8;
-        if (s.words.size() < static_cast<size_t>(groups) * 16) s.words.resize(static_cast<size_t>(groups) * 16);
-        Steps st = steps;
-        st.restart(u, 0);
-        const uint32_t* row = b.base + static_cast<int64_t>(y) * b.stride;
-        for (int g = 0; g < groups; ++g, st.advance()) {
-            __m256i rb, ag;
-            b.mixRow(row, st.u, rb, ag);
-            storeu(s.words.data() + g * 16, rb);
-            storeu(s.words.data() + g * 16 + 8, ag);
-        }
-        return s.words.data();
-    }
-    void forget() { slots_[0].valid = slots_[1].valid = false; }
-
-private:
-    struct Slot {
-        bool valid = false;
-        int32_t y = 0, u = 0;
-        int n = 0;
-        std::vector<uint32_t> words;  // per group of eight: 8 red/blue, then 8 green/alpha
-    };
-    Slot slots_[2];
-};
-
+// another size): each texture row is mixed horizontally once for all the
+// rows of the draw that read it (raster_mixed_rows.h), and every pixel then
+// costs the vertical mix alone. The kept mixes are the very intermediate
+// values of the general path (per group of eight: the red/blue words, then
+// the green/alpha words), so the bytes are the same.
 void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane) {
-    thread_local MixedRows mixed;
-    mixed.forget();  // another draw, maybe another picture
+    thread_local MixedRowCache mixed;
+    mixed.forget();
     const Bilinear8 b(plane);
     const Steps steps(plane);
     const __m256i low = lowBytes();
     for (int i = 0; i < count; ++i) {
         const RowRun& r = runs[i];
         if (r.count <= 0) continue;
-        const int32_t cv = std::clamp(r.v, plane.minV, plane.maxV);
-        const int32_t y = cv >> 16;
-        const uint32_t fy = (static_cast<uint32_t>(cv) >> 8) & 0xff;
-        const uint32_t* top = mixed.get(b, steps, y, r.u, r.count, nullptr);
-        // The row below has no weight at fy 0 (the general path's mix then
-        // gives the top row's bytes).
-        const uint32_t* bottom = fy ? mixed.get(b, steps, y + 1, r.u, r.count, top) : nullptr;
+        const int groups = (r.count + 7) / 8;
+        auto mixOf = [&](int32_t ty) {
+            return [&, ty](uint32_t* out) {
+                Steps st = steps;
+                st.restart(r.u, 0);
+                const uint32_t* row = b.base + static_cast<int64_t>(ty) * b.stride;
+                for (int g = 0; g < groups; ++g, st.advance()) {
+                    __m256i rb, ag;
+                    b.mixRow(row, st.u, rb, ag);
+                    storeu(out + g * 16, rb);
+                    storeu(out + g * 16 + 8, ag);
+                }
+            };
+        };
+        const MixedRowCache::Rows rows = mixed.rowsFor(r, plane, static_cast<size_t>(groups) * 16, mixOf);
+        const uint32_t* top = rows.top;
+        const uint32_t* bottom = rows.bottom;
+        const uint32_t fy = rows.fy;
         const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(fy));
         auto sample = [&](int g) {
             const __m256i topRB = loadu(top + g * 16), topAG = loadu(top + g * 16 + 8);

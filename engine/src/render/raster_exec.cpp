@@ -236,16 +236,20 @@ void drawPiece(const Command& cmd, const Renderer::Frame& frame, const Target& t
     // Textured.
     const bool plain = cmd.program == ShaderProgram::Normal && isIdentityModulate(cmd.modulate);
     if (cmd.direct && plain && !cmd.toStencil && cmd.dirX > 0) {
+        uint32_t* dst = t.pixels + rowOffset + x0;
         const uint32_t* src =
             cmd.texels + (cmd.offY + cmd.dirY * static_cast<int64_t>(row)) * cmd.stride + (cmd.offX + x0);
-        uint32_t* dst = t.pixels + rowOffset + x0;
         // Rows of a picture are short streams a stride apart, which the
-        // hardware prefetcher picks up late: ask for the source a few rows
-        // ahead, never past the shape's last (clipped) row.
+        // hardware prefetcher picks up late: ask for the source (and the
+        // target, when it is blended) a few rows ahead, never past the
+        // shape's last (clipped) row.
         if (row + kPrefetchRows < std::min(cmd.rowEnd, cmd.clip.y1)) {
             const char* ahead =
                 reinterpret_cast<const char*>(src + cmd.dirY * kPrefetchRows * static_cast<int64_t>(cmd.stride));
+            const char* dstAhead = reinterpret_cast<const char*>(dst + kPrefetchRows * t.width);
             for (int64_t b = 0; b < (x1 - x0) * 4; b += 64) __builtin_prefetch(ahead + b, 0, 3);
+            if (!(cmd.blend == BlendMode::Normal && cmd.opaqueTexture))
+                for (int64_t b = 0; b < (x1 - x0) * 4; b += 64) __builtin_prefetch(dstAhead + b, 0, 3);
         }
         if (cmd.blend == BlendMode::Normal && cmd.opaqueTexture)
             std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * 4);

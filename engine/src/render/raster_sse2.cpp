@@ -1,5 +1,6 @@
 // SSE2 kernels: four pixels a step, same integer formulas as the per-pixel
 // operations (two channels per 32-bit lane, see raster_pixel_ops.h).
+#include "raster_mixed_rows.h"
 #include "raster_pixel_ops.h"
 
 #if defined(__SSE2__)
@@ -237,13 +238,93 @@ void fillAdd(uint32_t* dst, int n, uint32_t c) {
     for (; k < n; ++k) dst[k] = ops::addSaturate(dst[k], c);
 }
 
+// The first (horizontal) pass of the bilinear mix along texture row `row`
+// for n samples from u on, packed as lerp4 gives it (n rounded up to four;
+// the extra samples are clamped into the source like any other).
+void mixRow(const SampleSpan& s, const uint32_t* row, int32_t u, int n, uint32_t* out) {
+#if defined(__wasm_simd128__)
+    // Coordinates and weights in vectors, texel loads scalar (see fetchBilinear).
+    const v128_t byte = wasm_i32x4_splat(0xff);
+    const v128_t minU = wasm_i32x4_splat(s.minU), maxU = wasm_i32x4_splat(s.maxU);
+    v128_t uu = wasm_i32x4_add(wasm_i32x4_splat(u), wasm_i32x4_mul(wasm_i32x4_make(0, 1, 2, 3), wasm_i32x4_splat(s.du)));
+    const v128_t du4 = wasm_i32x4_splat(static_cast<int32_t>(static_cast<uint32_t>(s.du) * 4u));
+    for (int k = 0; k < n; k += 4, uu = wasm_i32x4_add(uu, du4)) {
+        const v128_t cu = wasm_i32x4_min(wasm_i32x4_max(uu, minU), maxU);
+        const v128_t x = wasm_i32x4_shr(cu, 16);
+        const uint32_t* p0 = row + wasm_i32x4_extract_lane(x, 0);
+        const uint32_t* p1 = row + wasm_i32x4_extract_lane(x, 1);
+        const uint32_t* p2 = row + wasm_i32x4_extract_lane(x, 2);
+        const uint32_t* p3 = row + wasm_i32x4_extract_lane(x, 3);
+        const __m128i l = (__m128i)wasm_u32x4_make(p0[0], p1[0], p2[0], p3[0]);
+        const __m128i r = (__m128i)wasm_u32x4_make(p0[1], p1[1], p2[1], p3[1]);
+        const v128_t fx8 = wasm_v128_and(wasm_u32x4_shr(cu, 8), byte);
+        const __m128i wx = (__m128i)wasm_v128_or(fx8, wasm_i32x4_shl(fx8, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), lerp4(l, r, wx));
+    }
+#else
+    for (int k = 0; k < n; k += 4) {
+        alignas(16) uint32_t l[4], r[4], fx[4];
+        for (int j = 0; j < 4; ++j, u = static_cast<int32_t>(static_cast<uint32_t>(u) + static_cast<uint32_t>(s.du))) {
+            const int32_t cu = std::clamp(u, s.minU, s.maxU);
+            l[j] = row[cu >> 16];
+            r[j] = row[(cu >> 16) + 1];
+            fx[j] = ((static_cast<uint32_t>(cu) >> 8) & 0xff) * 0x10001u;
+        }
+        auto load = [](const uint32_t* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a)); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), lerp4(load(l), load(r), load(fx)));
+    }
+#endif
+}
+
+// An unturned picture at any scale (the whole game stretched to the page):
+// each texture row is mixed horizontally once for all the rows of the draw
+// that read it (raster_mixed_rows.h), and every pixel then costs the
+// vertical mix alone; the bytes are the general path's.
+void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane) {
+    thread_local MixedRowCache mixed;
+    mixed.forget();
+    alignas(16) uint32_t buf[64];
+    for (int i = 0; i < count; ++i) {
+        const RowRun& r = runs[i];
+        if (r.count <= 0) continue;
+        auto mixOf = [&](int32_t ty) {
+            return [&, ty](uint32_t* out) {
+                mixRow(plane, plane.texels + static_cast<int64_t>(ty) * plane.stride, r.u, r.count, out);
+            };
+        };
+        const MixedRowCache::Rows rows = mixed.rowsFor(r, plane, static_cast<size_t>((r.count + 3) & ~3), mixOf);
+        const uint32_t* top = rows.top;
+        const uint32_t* bottom = rows.bottom;
+        const uint32_t fy = rows.fy;
+        const __m128i wy = _mm_set1_epi32(static_cast<int>(fy * 0x10001u));
+        for (int k = 0; k < r.count; k += 64) {
+            const int m = std::min(64, r.count - k);
+            const uint32_t* samples = top + k;
+            if (bottom) {
+                for (int j = 0; j < m; j += 4) {
+                    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k + j));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k + j));
+                    _mm_store_si128(reinterpret_cast<__m128i*>(buf + j), lerp4(t, b, wy));
+                }
+                samples = buf;
+            }
+            blendOver(r.dst + k, samples, m);
+        }
+    }
+}
+
+void bilinearOverRuns(const RowRun* runs, int count, const SampleSpan& plane) {
+    if (plane.dv == 0) bilinearOverRunsRows(runs, count, plane);
+    else overRuns<fetchOver<fetchBilinear>>(runs, count, plane);
+}
+
 constexpr Kernels kSse2 = {"sse2",
                            fetchNearest,
                            fetchBilinear,
                            fetchOver<fetchNearest>,
                            fetchOver<fetchBilinear>,
                            overRuns<fetchOver<fetchNearest>>,
-                           overRuns<fetchOver<fetchBilinear>>,
+                           bilinearOverRuns,
                            blendOver,
                            blendAdd,
                            modulate,

@@ -177,7 +177,7 @@ void drawRandomScene(eng::Renderer& r, const std::vector<eng::Ref<eng::Texture2D
         style.opacity = rng() % 3 ? 255 : static_cast<uint8_t>(rng() % 256);
         style.program = static_cast<eng::ShaderProgram>(rng() % 6 == 0 ? 1 + rng() % 2 : 0);
         style.blend = rng() % 5 == 0 ? eng::BlendMode::Additive : eng::BlendMode::Normal;
-        switch (rng() % 7) {
+        switch (rng() % 8) {
         case 0: {  // 1:1, whole pixels
             eng::Affine at = eng::Affine::translation(std::floor(uni(-tw, size.width)), std::floor(uni(-th, size.height)));
             r.drawTexturedQuad(t, eng::Rect(0, 0, tw, th), eng::Size(tw, th), at, style);
@@ -228,6 +228,14 @@ void drawRandomScene(eng::Renderer& r, const std::vector<eng::Ref<eng::Texture2D
                                style);
             r.popStencil();
             r.popScissor();
+            break;
+        }
+        case 7: {  // stretched or shrunk, unturned, anywhere (a picture fitted to a window)
+            // Plain half the time: the fused fetch-and-over runs take those.
+            const float sx = uni(0.4f, 3), sy = uni(0.4f, 3);
+            r.drawTexturedQuad(t, eng::Rect(0, 0, tw, th), eng::Size(tw * sx, th * sy),
+                               eng::Affine::translation(uni(-20, size.width), uni(-20, size.height)),
+                               rng() % 2 ? style : eng::DrawStyle());
             break;
         }
         }
