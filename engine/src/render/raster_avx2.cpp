@@ -244,15 +244,92 @@ inline void bilinearOverSpan(const Bilinear8& b, const Steps& start, uint32_t* d
 
 void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) { bilinearOverSpan(Bilinear8(s), Steps(s), dst, n); }
 
-// Runs are mostly short rows, so their last partial groups are a good part
-// of the work: two tails that fit in eight lanes share one sample. The runs
-// of one draw never overlap, so the order they are blended in does not
-// matter.
+// The whole groups of eight pixels of a batch of runs, in the order they are
+// blended, as a structure of arrays filled with vector stores, all groups of
+// a run at once: no branch depends on a run's length.
+struct GroupList {
+    static constexpr int kCapacity = 256;
+    static constexpr int kMaxRunGroups = 32;  // longer runs are blended on their own
+    static constexpr int kPrefetchGroups = 8;
+    alignas(32) int32_t u[kCapacity + 8];
+    alignas(32) int32_t v[kCapacity + 8];
+    alignas(32) uint32_t* dst[kCapacity + 8];
+    int count = 0;
+
+    bool full() const { return count + kMaxRunGroups > kCapacity; }
+
+    // A run of 8 .. 8 * kMaxRunGroups pixels: its groups start every eight
+    // pixels, the last one at count - 8 (overlapping the one before it
+    // unless count is a multiple of eight).
+    void add(const RowRun& r, const SampleSpan& plane) {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const int groups = (r.count + 7) >> 3;
+        const __m256i lastStart = _mm256_set1_epi32(r.count - 8);
+        const __m256i u0 = _mm256_set1_epi32(r.u), v0 = _mm256_set1_epi32(r.v);
+        const __m256i du = _mm256_set1_epi32(plane.du), dv = _mm256_set1_epi32(plane.dv);
+        const __m256i base = _mm256_set1_epi64x(static_cast<long long>(reinterpret_cast<uintptr_t>(r.dst)));
+        for (int j = 0; j < groups; j += 8) {
+            const __m256i start =
+                _mm256_min_epi32(_mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(j), lane), 3), lastStart);
+            storeu(reinterpret_cast<uint32_t*>(u + count + j), _mm256_add_epi32(u0, _mm256_mullo_epi32(start, du)));
+            storeu(reinterpret_cast<uint32_t*>(v + count + j), _mm256_add_epi32(v0, _mm256_mullo_epi32(start, dv)));
+            const __m256i bytes = _mm256_slli_epi32(start, 2);
+            const __m256i lo = _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(bytes)));
+            const __m256i hi = _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(bytes, 1)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + count + j), lo);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + count + j + 4), hi);
+        }
+        count += groups;
+    }
+
+    // Blends every group, two at a time: one group's chain of dependent
+    // steps is long, and two side by side keep the vector units busy. The
+    // target pixels of a pair are loaded before the pair ahead of it is
+    // stored, so the last group of a run blends the pixels it shares with
+    // the one before from their old values and stores the same bytes over
+    // them. An odd count repeats the last group in the same pair: the same
+    // bytes twice.
+    void blend(const Bilinear8& b, const Steps& st) {
+        if (count == 0) return;
+        if (count & 1) {
+            u[count] = u[count - 1], v[count] = v[count - 1], dst[count] = dst[count - 1];
+            ++count;
+        }
+        __m256i nextA = loadu(dst[0]), nextB = loadu(dst[1]);
+        for (int i = 0; i < count; i += 2) {
+            // The target rows of a batch are scattered over a picture much
+            // bigger than the caches: ask for them a few pairs ahead.
+            if (i + kPrefetchGroups + 1 < count) {
+                __builtin_prefetch(dst[i + kPrefetchGroups], 1, 3);
+                __builtin_prefetch(dst[i + kPrefetchGroups] + 7, 1, 3);
+                __builtin_prefetch(dst[i + kPrefetchGroups + 1] + 7, 1, 3);
+            }
+            const __m256i dA = nextA, dB = nextB;
+            const __m256i sA = b.sample(_mm256_add_epi32(_mm256_set1_epi32(u[i]), st.laneU),
+                                        _mm256_add_epi32(_mm256_set1_epi32(v[i]), st.laneV));
+            const __m256i sB = b.sample(_mm256_add_epi32(_mm256_set1_epi32(u[i + 1]), st.laneU),
+                                        _mm256_add_epi32(_mm256_set1_epi32(v[i + 1]), st.laneV));
+            const __m256i rA = over8(dA, sA), rB = over8(dB, sB);
+            const int n = i + 2 < count ? i + 2 : i;
+            nextA = loadu(dst[n]);
+            nextB = loadu(dst[n + 1]);
+            storeu(dst[i], rA);
+            storeu(dst[i + 1], rB);
+        }
+        count = 0;
+    }
+};
+
+// Runs are mostly short rows: their groups go through one list. Runs
+// shorter than eight pixels go in pairs through one masked group where they
+// fit; very long ones are blended on their own. The runs of one draw never
+// overlap, so the order they are blended in does not matter.
 void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& plane) {
     const Bilinear8 b(plane);
     Steps st(plane);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    // The tail waiting for a partner: `held` pixels at heldDst sampled from (heldU, heldV) on.
+    GroupList groups;
+    // The short run waiting for a partner: `held` pixels at heldDst sampled from (heldU, heldV) on.
     uint32_t* heldDst = nullptr;
     int32_t heldU = 0, heldV = 0;
     int held = 0;
@@ -264,13 +341,26 @@ void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& p
     };
     for (int i = 0; i < count; ++i) {
         const RowRun& r = runs[i];
-        st.restart(r.u, r.v);
-        const int full = r.count & ~7, m = r.count - full;
-        for (int k = 0; k < full; k += 8, st.advance()) over8Into(r.dst + k, b.sample(st.u, st.v));
-        if (m == 0) continue;
-        uint32_t* dst = r.dst + full;
-        const int32_t u = static_cast<int32_t>(stepped(r.u, plane.du, full));
-        const int32_t v = static_cast<int32_t>(stepped(r.v, plane.dv, full));
+        const int m = r.count;
+        if (m >= 8) {
+            if (m <= 8 * GroupList::kMaxRunGroups) {
+                if (groups.full()) groups.blend(b, st);
+                groups.add(r, plane);
+                continue;
+            }
+            // Its last group first, held until the rest is stored.
+            const int lastStart = m - 8;
+            st.restart(static_cast<int32_t>(stepped(r.u, plane.du, lastStart)),
+                       static_cast<int32_t>(stepped(r.v, plane.dv, lastStart)));
+            const __m256i last = over8(loadu(r.dst + lastStart), b.sample(st.u, st.v));
+            st.restart(r.u, r.v);
+            for (int k = 0; k < lastStart; k += 8, st.advance()) over8Into(r.dst + k, b.sample(st.u, st.v));
+            storeu(r.dst + lastStart, last);
+            continue;
+        }
+        if (m <= 0) continue;
+        uint32_t* dst = r.dst;
+        const int32_t u = r.u, v = r.v;
         if (held == 0 || held + m > 8) {
             if (held > 0) blendHeldAlone();
             heldDst = dst, heldU = u, heldV = v, held = m;
@@ -299,6 +389,7 @@ void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& p
         held = 0;
     }
     if (held > 0) blendHeldAlone();
+    groups.blend(b, st);
 }
 
 // A picture at scale 1, unturned, at a fractional position (a scrolling

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/render/raster_kernels.h"
@@ -158,6 +159,43 @@ TEST(RasterSimd, KernelsMatchScalarOnRandomSpans) {
                      [&](uint32_t* p, int m) { k->fillOver(p, m, colour); }, "fillOver");
             checkMap([&](uint32_t* p, int m) { ref.fillAdd(p, m, colour); },
                      [&](uint32_t* p, int m) { k->fillAdd(p, m, colour); }, "fillAdd");
+        }
+    }
+}
+
+// Big batches of runs of every length, packed into one row with gaps of 0..3
+// pixels: every pixel of a run is blended once and nothing between runs is
+// touched, whatever way a kernel groups, orders or splits the runs.
+TEST(RasterSimd, RunBatchesOfEveryLengthMatchScalar) {
+    const Kernels& ref = eng::raster::scalarKernels();
+    std::mt19937 rng(4321);
+    const int lengths[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 63, 64, 65, 255, 256, 257, 300};
+    for (const Kernels* k : simdSets()) {
+        for (int trial = 0; trial < 40; ++trial) {
+            Texels tex = randomTexels(rng, 1 + static_cast<int>(rng() % 40), 1 + static_cast<int>(rng() % 40));
+            const SampleSpan plane = randomSpan(rng, tex, true, 0);
+            std::vector<std::pair<int, int>> placed;  // offset, length
+            int size = 0;
+            for (int r = 0, n = 20 + static_cast<int>(rng() % 60); r < n; ++r) {
+                const int length = lengths[rng() % std::size(lengths)];
+                placed.push_back({size, length});
+                size += length + static_cast<int>(rng() % 4);
+            }
+            std::vector<uint32_t> expected(static_cast<size_t>(size));
+            for (auto& p : expected) p = randomPixel(rng);
+            std::vector<uint32_t> got = expected;
+            std::vector<eng::raster::RowRun> runs;
+            for (const auto& [offset, length] : placed) {
+                SampleSpan one = plane;
+                one.u = static_cast<int32_t>(rng() % ((tex.w + 8) << 16)) - (4 << 16);
+                one.v = static_cast<int32_t>(rng() % ((tex.h + 8) << 16)) - (4 << 16);
+                ref.bilinearOver(expected.data() + offset, one, length);
+                runs.push_back({got.data() + offset, one.u, one.v, length});
+            }
+            k->bilinearOverRuns(runs.data(), static_cast<int>(runs.size()), plane);
+            size_t firstDiff = 0;
+            while (firstDiff < got.size() && got[firstDiff] == expected[firstDiff]) ++firstDiff;
+            EXPECT_EQ(firstDiff, got.size()) << k->name << " trial " << trial << ": first difference at " << firstDiff;
         }
     }
 }
