@@ -23,7 +23,9 @@ std::filesystem::path largestSkeleton() {
     std::filesystem::path best;
     std::uintmax_t bestSize = 0;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(bench::packDir(), ec)) {
+    // Absolute: files are read through the search path, which a relative
+    // LUMORA_CONTENT would be looked up in.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::absolute(bench::packDir(), ec), ec)) {
         if (entry.path().extension() != ".json") continue;
         std::string text;
         if (!FileUtils::readText(entry.path().string(), text) || text.find("\"lumora-skeleton\"") == std::string::npos)

@@ -891,7 +891,9 @@ void Tour::dressingRoom() {
         ListMediator* list = openList(room, piece.category);
         eng::Node* group = areas ? areas->getChildByName(piece.group) : nullptr;
         if (!list || list->icons.empty() || !group) continue;
-        const eng::Vec2 from = centre(list->icons[0].get());
+        // An icon's picture sits on its node's origin (its content box also
+        // holds the caption), so aim there.
+        const eng::Vec2 from = list->icons[0]->convertToWorldSpace({0, 0});
         const eng::Vec2 to = centre(group->getChildren().at(static_cast<size_t>(piece.child)).get());
         const eng::Vec2 out = from + eng::Vec2(-80, 0);  // sideways out of the list first
         headless_.touchBegan(0, from);
@@ -929,7 +931,9 @@ void Tour::dressingRoom() {
     openList(room, DressUpMediator1::kWand);
     wait(2.2);
     if (SpineNode* wand = room->getWand()) {
-        const eng::Vec2 grip = wand->convertToWorldSpace({30, 60});
+        // The middle of the box the wand is picked up by (its drawn box).
+        const eng::Rect box = wand->getBoundingBox();
+        const eng::Vec2 grip = wand->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});
         headless_.touchBegan(0, grip);
         for (int i = 1; i <= 30; ++i) {
             headless_.touchMoved(0, grip + eng::Vec2(-6.0f * static_cast<float>(i), 4.0f * static_cast<float>(i % 5)));

@@ -61,12 +61,13 @@ class KeyTable {
 public:
     static constexpr size_t kLongest = 15;
 
-    constexpr explicit KeyTable(const std::array<std::string_view, N>& names) : names_(names) {
+    // Built while compiling: a name that is empty or too long stops the build.
+    consteval explicit KeyTable(const std::array<std::string_view, N>& names) : names_(names) {
         size_t count = 0;
         for (size_t bucket = 0; bucket < kBuckets; ++bucket) {
             buckets_[bucket] = static_cast<uint8_t>(count);
             for (size_t i = 0; i < N; ++i) {
-                if (names[i].empty() || names[i].size() > kLongest) throw "a key name is empty or too long";
+                if (names[i].empty() || names[i].size() > kLongest) keyNameIsEmptyOrTooLong();
                 if (bucketOf(names[i][0]) == bucket) entries_[count++] = entryFor(names[i], i);
             }
         }
@@ -98,6 +99,8 @@ public:
     }
 
 private:
+    static void keyNameIsEmptyOrTooLong() {}  // not constexpr: calling it fails the build
+
     // Names with the same first letter share a bucket (case folded).
     static constexpr size_t kBuckets = 32;
     static constexpr size_t bucketOf(char c) { return static_cast<uint8_t>(c) & (kBuckets - 1); }
