@@ -133,23 +133,27 @@ struct Bilinear8 {
     void gather(__m256i index, __m256i& tl, __m256i& tr, __m256i& bl, __m256i& br) const {
         alignas(32) uint32_t at[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        pairsOnRow(base, at, tl, tr);
+        pairsOnRow(below, at, bl, br);
+    }
+
+    // The left and right texels of eight blocks on one texture row, the
+    // blocks' first texels at row[at[k]].
+    static void pairsOnRow(const uint32_t* row, const uint32_t* at, __m256i& l, __m256i& r) {
         // Horizontal texel pairs (left, right) of pixels a and b in one
         // 128-bit half; halves filled so that the shuffles below give the
         // pixels in their natural order.
-        auto pairs = [&](const uint32_t* rowBase, int a, int b) {
-            __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowBase + at[a])));
-            return _mm_loadh_pd(lo, reinterpret_cast<const double*>(rowBase + at[b]));
+        auto pairs = [&](int a, int b) {
+            __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[a])));
+            return _mm_loadh_pd(lo, reinterpret_cast<const double*>(row + at[b]));
         };
-        auto quad = [&](const uint32_t* rowBase, int a, int b, int c, int d) {
-            __m256d v = _mm256_castpd128_pd256(pairs(rowBase, a, b));
-            return _mm256_castpd_ps(_mm256_insertf128_pd(v, pairs(rowBase, c, d), 1));
+        auto quad = [&](int a, int b, int c, int d) {
+            __m256d v = _mm256_castpd128_pd256(pairs(a, b));
+            return _mm256_castpd_ps(_mm256_insertf128_pd(v, pairs(c, d), 1));
         };
-        __m256 top0 = quad(base, 0, 1, 4, 5), top1 = quad(base, 2, 3, 6, 7);
-        __m256 bot0 = quad(below, 0, 1, 4, 5), bot1 = quad(below, 2, 3, 6, 7);
-        tl = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0x88));
-        tr = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0xdd));
-        bl = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0x88));
-        br = _mm256_castps_si256(_mm256_shuffle_ps(bot0, bot1, 0xdd));
+        const __m256 p0 = quad(0, 1, 4, 5), p1 = quad(2, 3, 6, 7);
+        l = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0x88));
+        r = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0xdd));
     }
 
     // a (256 - w) + b w as 256 a + (b - a) w: one multiply instead of two.
@@ -158,6 +162,23 @@ struct Bilinear8 {
     static __m256i lerp(__m256i a, __m256i b, __m256i w) {
         return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
     }
+
+    // The first pass on one texture row: the left and right texels mixed by
+    // wx, red/blue and green/alpha apart, each channel >> 8.
+    static void horizontal(__m256i l, __m256i r, __m256i wx, __m256i& rb, __m256i& ag) {
+        const __m256i low = lowBytes();
+        rb = _mm256_srli_epi16(lerp(_mm256_and_si256(l, low), _mm256_and_si256(r, low), wx), 8);
+        ag = _mm256_srli_epi16(lerp(_mm256_srli_epi16(l, 8), _mm256_srli_epi16(r, 8), wx), 8);
+    }
+
+    // The second pass: two rows' first passes mixed by wy, packed as pixels.
+    static __m256i vertical(__m256i topRB, __m256i topAG, __m256i botRB, __m256i botAG, __m256i wy) {
+        return _mm256_or_si256(_mm256_srli_epi16(lerp(topRB, botRB, wy), 8),
+                               _mm256_andnot_si256(lowBytes(), lerp(topAG, botAG, wy)));
+    }
+
+    // What the second pass gives at weight 0: the top row's first pass, packed.
+    static __m256i packed(__m256i rb, __m256i ag) { return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8)); }
 
     // The horizontal mix of texture row `row` at eight (unclamped) u: the
     // red/blue and green/alpha halves of the general path's first pass.
@@ -177,33 +198,19 @@ struct Bilinear8 {
         } else {
             alignas(32) uint32_t at[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(at), x);
-            auto pairs = [&](int a, int c) {
-                __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[a])));
-                return _mm_loadh_pd(lo, reinterpret_cast<const double*>(row + at[c]));
-            };
-            auto quad = [&](int a, int c, int d, int e) {
-                __m256d v = _mm256_castpd128_pd256(pairs(a, c));
-                return _mm256_castpd_ps(_mm256_insertf128_pd(v, pairs(d, e), 1));
-            };
-            const __m256 p0 = quad(0, 1, 4, 5), p1 = quad(2, 3, 6, 7);
-            l = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0x88));
-            r = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0xdd));
+            pairsOnRow(row, at, l, r);
         }
-        rb = _mm256_srli_epi16(lerp(_mm256_and_si256(l, low), _mm256_and_si256(r, low), wx), 8);
-        ag = _mm256_srli_epi16(lerp(_mm256_srli_epi16(l, 8), _mm256_srli_epi16(r, 8), wx), 8);
+        horizontal(l, r, wx, rb, ag);
     }
 
     // The bilinear blend of the corners with weights wx, wy (0..255 in both
     // 16-bit halves of each lane).
     __m256i mix(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i wx, __m256i wy) const {
         // Red/blue and green/alpha stay apart between the two passes.
-        __m256i topRB = _mm256_srli_epi16(lerp(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx), 8);
-        __m256i topAG = _mm256_srli_epi16(lerp(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), wx), 8);
-        __m256i botRB = _mm256_srli_epi16(lerp(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx), 8);
-        __m256i botAG = _mm256_srli_epi16(lerp(_mm256_srli_epi16(bl, 8), _mm256_srli_epi16(br, 8), wx), 8);
-        __m256i rb = _mm256_srli_epi16(lerp(topRB, botRB, wy), 8);
-        __m256i ag = _mm256_andnot_si256(low, lerp(topAG, botAG, wy));
-        return _mm256_or_si256(rb, ag);
+        __m256i topRB, topAG, botRB, botAG;
+        horizontal(tl, tr, wx, topRB, topAG);
+        horizontal(bl, br, wx, botRB, botAG);
+        return vertical(topRB, topAG, botRB, botAG, wy);
     }
 };
 
@@ -407,7 +414,6 @@ void bilinearOverRunsUnit(const RowRun* runs, int count, const SampleSpan& plane
             edgeCount = 0;
         }
     };
-    const __m256i low = lowBytes();
     for (int i = 0; i < count; ++i) {
         const RowRun& r = runs[i];
         if (r.v < plane.minV || r.v > plane.maxV || r.count < 8) {
@@ -431,14 +437,9 @@ void bilinearOverRunsUnit(const RowRun* runs, int count, const SampleSpan& plane
         const __m256i wx = _mm256_set1_epi16(static_cast<int16_t>((uMid >> 8) & 0xff));
         const uint32_t fy = (static_cast<uint32_t>(r.v) >> 8) & 0xff;
         const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(fy));
-        auto lerp = [](__m256i a, __m256i b, __m256i w) {
-            return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
-        };
-        // Red/blue and green/alpha of one row's horizontal mix, each >> 8.
+        // One row's first pass at eight consecutive texels.
         auto row = [&](const uint32_t* p, __m256i& rb, __m256i& ag) {
-            const __m256i l = loadu(p), rt = loadu(p + 1);
-            rb = _mm256_srli_epi16(lerp(_mm256_and_si256(l, low), _mm256_and_si256(rt, low), wx), 8);
-            ag = _mm256_srli_epi16(lerp(_mm256_srli_epi16(l, 8), _mm256_srli_epi16(rt, 8), wx), 8);
+            Bilinear8::horizontal(loadu(p), loadu(p + 1), wx, rb, ag);
         };
         const int mid = static_cast<int>(last - first + 1);
         uint32_t* dst = r.dst + first;
@@ -448,12 +449,11 @@ void bilinearOverRunsUnit(const RowRun* runs, int count, const SampleSpan& plane
             row(top + k, topRB, topAG);
             __m256i s;
             if (fy == 0) {  // the row below has no weight
-                s = _mm256_or_si256(topRB, _mm256_slli_epi16(topAG, 8));
+                s = Bilinear8::packed(topRB, topAG);
             } else {
                 __m256i botRB, botAG;
                 row(bottom + k, botRB, botAG);
-                s = _mm256_or_si256(_mm256_srli_epi16(lerp(topRB, botRB, wy), 8),
-                                    _mm256_andnot_si256(low, lerp(topAG, botAG, wy)));
+                s = Bilinear8::vertical(topRB, topAG, botRB, botAG, wy);
             }
             over8Into(dst + k, s);
         }
@@ -475,7 +475,6 @@ void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane
     mixed.forget();
     const Bilinear8 b(plane);
     const Steps steps(plane);
-    const __m256i low = lowBytes();
     for (int i = 0; i < count; ++i) {
         const RowRun& r = runs[i];
         if (r.count <= 0) continue;
@@ -500,10 +499,8 @@ void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane
         const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(fy));
         auto sample = [&](int g) {
             const __m256i topRB = loadu(top + g * 16), topAG = loadu(top + g * 16 + 8);
-            if (!bottom) return _mm256_or_si256(topRB, _mm256_slli_epi16(topAG, 8));
-            const __m256i botRB = loadu(bottom + g * 16), botAG = loadu(bottom + g * 16 + 8);
-            return _mm256_or_si256(_mm256_srli_epi16(Bilinear8::lerp(topRB, botRB, wy), 8),
-                                   _mm256_andnot_si256(low, Bilinear8::lerp(topAG, botAG, wy)));
+            if (!bottom) return Bilinear8::packed(topRB, topAG);
+            return Bilinear8::vertical(topRB, topAG, loadu(bottom + g * 16), loadu(bottom + g * 16 + 8), wy);
         };
         const int full = r.count / 8;
         for (int g = 0; g < full; ++g) over8Into(r.dst + g * 8, sample(g));
