@@ -89,6 +89,13 @@ Page* page() {
     return p;
 }
 
+// Sends what the renderer's last frame rewrote to the canvas.
+void showFrame(eng::Renderer& r) {
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(r.getPixels());
+    for (const eng::raster::IRect& a : r.getRedrawnAreas())
+        jsPresent(pixels, r.getPixelsWide(), r.getPixelsHigh(), a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+}
+
 void present() {
     Page& p = *page();
     if (!p.renderer) return;
@@ -97,9 +104,7 @@ void present() {
     r.clear(eng::Color4B(0, 0, 0, 255));
     eng::Director::getInstance()->drawScene(r);
     r.endFrame();
-    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(r.getPixels());
-    for (const eng::raster::IRect& a : r.getRedrawnAreas())
-        jsPresent(pixels, r.getPixelsWide(), r.getPixelsHigh(), a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+    showFrame(r);
 }
 
 void runFrame(double dt) {
@@ -278,8 +283,7 @@ EMSCRIPTEN_KEEPALIVE double web_bench(const char* name, int frames) {
         eng::Director::getInstance()->drawScene(renderer);
         renderer.endFrame();
         const double drawn = emscripten_get_now();
-        jsPresent(reinterpret_cast<const uint8_t*>(renderer.getPixels()), renderer.getPixelsWide(),
-                  renderer.getPixelsHigh(), 0, 0, renderer.getPixelsWide(), renderer.getPixelsHigh());
+        showFrame(renderer);  // reuse is off: every frame is sent whole
         const double shown = emscripten_get_now();
         parts[0].push_back(shown - start);
         parts[1].push_back(updated - start);
