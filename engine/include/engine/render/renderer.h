@@ -235,6 +235,8 @@ private:
                         bool countAsQuad);
     void recordSolid(const double* xy, int count, uint32_t premulColor, BlendMode blend);
     bool prepareCommand(raster::Command& c);
+    // Runs the recorded draws on these areas of the target (all clips cut to each).
+    void execute(const std::vector<raster::IRect>& areas);
     raster::IRect currentClip() const;
     int activeMaskLevel() const;
     bool isReading(const Texture2D* texture) const;
@@ -250,8 +252,6 @@ private:
     std::vector<uint32_t> ownPixels_;
     uint32_t* pixels_ = nullptr;
     Texture2D* targetTexture_ = nullptr;  // retained when drawing into a texture
-
-    void execute(const std::vector<raster::IRect>& areas);
 
     std::unique_ptr<Frame> frame_;
     std::unique_ptr<raster::RetainedFrame> retained_;  // the previous flush, when reuse is on
