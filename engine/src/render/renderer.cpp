@@ -607,6 +607,8 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
             ++stats_.copies;
         }
     }
+    c.opaqueArea = raster::opaqueSamples(c, frame_->edges.data() + c.firstEdge, texture->getOpaqueInterior(),
+                                         texture->isOpaque());
     texture->addPendingUse();
     frame_->textures.emplace_back(texture);
     frame_->commands.push_back(c);
@@ -711,6 +713,8 @@ void Renderer::flush() {
     f.textures.clear();
     f.commands.clear();
     f.edges.clear();
+    f.occlusion.clear();
+    f.occluders.clear();
     f.maxMaskLevel = 0;
     // Masks still open keep their level numbers; their content is rebuilt by
     // nothing, so a flush in the middle of a clipped subtree stays correct
@@ -723,7 +727,7 @@ void Renderer::execute(const std::vector<IRect>& areas) {
     Frame& f = *frame_;
     redrawn_ = areas;
     if (areas.empty() || width_ == 0 || height_ == 0) return;
-    raster::trimOccludedRows(f);
+    raster::findOcclusion(f);
     raster::Target target{pixels_, width_, height_};
     const raster::Kernels& k = kernels();
     const bool whole = areas.size() == 1 && areas[0] == IRect{0, 0, width_, height_};
