@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace eng::raster {
 namespace {
@@ -89,6 +90,7 @@ struct Bilinear8 {
     const uint32_t* base;
     const uint32_t* below;
     int32_t stride;
+    bool rowsPossible;
     explicit Bilinear8(const SampleSpan& s)
         : minU(_mm256_set1_epi32(s.minU)), maxU(_mm256_set1_epi32(s.maxU)), minV(_mm256_set1_epi32(s.minV)),
           maxV(_mm256_set1_epi32(s.maxV)), strideOne(_mm256_set1_epi32(1 | (s.stride << 16))),
@@ -96,45 +98,66 @@ struct Bilinear8 {
           weightBytes(_mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1, 1, -1, 5, -1,
                                        5, -1, 9, -1, 9, -1, 13, -1, 13, -1)),
           low(lowBytes()), seven(_mm256_set1_epi32(7)), base(s.texels),
-          below(s.texels + s.stride), stride(s.stride) {}
+          below(s.texels + s.stride), stride(s.stride),
+          // Eight blocks on one row need less than a row between the first
+          // and the last sample's v and less than eight texels between their u.
+          rowsPossible(std::abs(static_cast<int64_t>(s.dv)) * 7 < 65536 &&
+                       std::abs(static_cast<int64_t>(s.du)) * 7 < 8 * 65536) {}
 
-    __m256i sample(__m256i u, __m256i v) const {
-        __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, minU), maxU);
-        __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, minV), maxV);
-        // Texel index x + y * stride in one multiply-add: (x, y) as 16-bit
-        // halves (both clamped to 0..32767, as is the stride).
-        __m256i xy = _mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa);
-        const __m256i index = _mm256_madd_epi16(xy, strideOne);
-        __m256i wx = _mm256_shuffle_epi8(cu, weightBytes);
-        __m256i wy = _mm256_shuffle_epi8(cv, weightBytes);
-        __m256i tl, tr, bl, br;
-        // Near scale 1 and nearly unturned (most skeleton parts), the eight
-        // blocks lie on one texture row within eight texels of the first:
-        // four row loads and a permute each give the corners that sixteen
-        // pair loads would. The loads must stay inside the row (the padding
-        // row below the texture ends after one pixel).
-        const int32_t first = _mm256_cvtsi256_si32(index);
-        const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(first));
+    // Where the blocks of eight samples lie: block k starts at texel
+    // index[k] (x + y * stride) and is mixed by weights wx, wy (0..255 in
+    // both 16-bit halves of each lane). True when all eight blocks lie on one
+    // texture row within eight texels of the first; only looked for when the
+    // steps allow it (rowsPossible).
+    bool locate(__m256i u, __m256i v, int32_t* index, __m256i& wx, __m256i& wy) const {
+        const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, minU), maxU);
+        const __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, minV), maxV);
+        // The index in one multiply-add: (x, y) as 16-bit halves (both
+        // clamped to 0..32767, as is the stride).
+        const __m256i xy = _mm256_blend_epi16(_mm256_srli_epi32(cu, 16), cv, 0xaa);
+        const __m256i at = _mm256_madd_epi16(xy, strideOne);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
+        wx = _mm256_shuffle_epi8(cu, weightBytes);
+        wy = _mm256_shuffle_epi8(cv, weightBytes);
+        if (!rowsPossible) return false;
+        const __m256i offset = _mm256_sub_epi32(at, _mm256_set1_epi32(_mm256_cvtsi256_si32(at)));
         const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(offset, seven),
                                                 _mm256_cmpgt_epi32(_mm256_setzero_si256(), offset));
         const int32_t firstColumn = _mm256_cvtsi256_si32(_mm256_srli_epi32(cu, 16));
-        if (firstColumn + 8 < stride && _mm256_testz_si256(outside, outside)) {
+        return firstColumn + 8 < stride && _mm256_testz_si256(outside, outside);
+    }
+
+    // The samples of blocks that locate() found.
+    __attribute__((always_inline)) __m256i sampleAt(const int32_t* index, bool onOneRow, __m256i wx,
+                                                    __m256i wy) const {
+        __m256i tl, tr, bl, br;
+        if (onOneRow) {
+            // Near scale 1 and nearly unturned (most skeleton parts): four row
+            // loads and a permute each give the corners that sixteen pair
+            // loads would. The loads stay inside the row (the padding row
+            // below the texture ends after one pixel).
+            const int32_t first = index[0];
+            const __m256i offset = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(index)),
+                                                    _mm256_set1_epi32(first));
             tl = _mm256_permutevar8x32_epi32(loadu(base + first), offset);
             tr = _mm256_permutevar8x32_epi32(loadu(base + first + 1), offset);
             bl = _mm256_permutevar8x32_epi32(loadu(below + first), offset);
             br = _mm256_permutevar8x32_epi32(loadu(below + first + 1), offset);
         } else {
-            gather(index, tl, tr, bl, br);
+            const uint32_t* at = reinterpret_cast<const uint32_t*>(index);
+            pairsOnRow(base, at, tl, tr);
+            pairsOnRow(below, at, bl, br);
         }
         return mix(tl, tr, bl, br, wx, wy);
     }
 
-    // The four corners of eight blocks anywhere in the texture.
-    void gather(__m256i index, __m256i& tl, __m256i& tr, __m256i& bl, __m256i& br) const {
-        alignas(32) uint32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-        pairsOnRow(base, at, tl, tr);
-        pairsOnRow(below, at, bl, br);
+    // Eight samples at once, where nothing is gained from locating many
+    // groups first.
+    __m256i sample(__m256i u, __m256i v) const {
+        alignas(32) int32_t index[8];
+        __m256i wx, wy;
+        const bool onOneRow = locate(u, v, index, wx, wy);
+        return sampleAt(index, onOneRow, wx, wy);
     }
 
     // The left and right texels of eight blocks on one texture row, the
@@ -258,6 +281,7 @@ struct GroupList {
     static constexpr int kCapacity = 256;
     static constexpr int kMaxRunGroups = 8;  // runs of up to 64 pixels
     static constexpr int kPrefetchGroups = 8;
+    static constexpr int kStage = 64;  // groups located at once (their data stays in L1)
     alignas(32) int32_t u[kCapacity + 8];
     alignas(32) int32_t v[kCapacity + 8];
     alignas(32) uint32_t* dst[kCapacity + 8];
@@ -302,29 +326,41 @@ struct GroupList {
             u[count] = u[count - 1], v[count] = v[count - 1], dst[count] = dst[count - 1];
             ++count;
         }
+        // Where every group's blocks lie first, then the samples: each step
+        // is a short chain of work, and the groups of a step do not depend on
+        // each other, so many are in flight at once.
+        alignas(32) int32_t index[kStage][8];
+        __m256i wx[kStage], wy[kStage];
+        bool onOneRow[kStage];
         __m256i nextA = loadu(dst[0]), nextB = loadu(dst[1]);
-        for (int i = 0; i < count; i += 2) {
-            // The target rows of a batch are scattered over a picture much
-            // bigger than the caches: ask for them a few pairs ahead.
-            if (i + kPrefetchGroups + 1 < count) {
-                __builtin_prefetch(dst[i + kPrefetchGroups], 1, 3);
-                __builtin_prefetch(dst[i + kPrefetchGroups] + 7, 1, 3);
-                __builtin_prefetch(dst[i + kPrefetchGroups + 1] + 7, 1, 3);
+        for (int c0 = 0; c0 < count; c0 += kStage) {
+            const int c1 = std::min(count, c0 + kStage);
+            for (int g = c0; g < c1; ++g)
+                onOneRow[g - c0] = b.locate(_mm256_add_epi32(_mm256_set1_epi32(u[g]), st.laneU),
+                                            _mm256_add_epi32(_mm256_set1_epi32(v[g]), st.laneV), index[g - c0],
+                                            wx[g - c0], wy[g - c0]);
+            for (int i = c0; i < c1; i += 2) {
+                // The target rows of a batch are scattered over a picture much
+                // bigger than the caches: ask for them a few pairs ahead.
+                if (i + kPrefetchGroups + 1 < count) {
+                    __builtin_prefetch(dst[i + kPrefetchGroups], 1, 3);
+                    __builtin_prefetch(dst[i + kPrefetchGroups] + 7, 1, 3);
+                    __builtin_prefetch(dst[i + kPrefetchGroups + 1] + 7, 1, 3);
+                }
+                const __m256i dA = nextA, dB = nextB;
+                const int a = i - c0;
+                const __m256i sA = b.sampleAt(index[a], onOneRow[a], wx[a], wy[a]);
+                const __m256i sB = b.sampleAt(index[a + 1], onOneRow[a + 1], wx[a + 1], wy[a + 1]);
+                // Inside a picture both groups are often opaque: nothing to blend.
+                const __m256i opaqueAlpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+                const bool opaque = _mm256_testc_si256(_mm256_and_si256(sA, sB), opaqueAlpha);
+                const __m256i rA = opaque ? sA : over8(dA, sA), rB = opaque ? sB : over8(dB, sB);
+                const int n = i + 2 < count ? i + 2 : i;
+                nextA = loadu(dst[n]);
+                nextB = loadu(dst[n + 1]);
+                storeu(dst[i], rA);
+                storeu(dst[i + 1], rB);
             }
-            const __m256i dA = nextA, dB = nextB;
-            const __m256i sA = b.sample(_mm256_add_epi32(_mm256_set1_epi32(u[i]), st.laneU),
-                                        _mm256_add_epi32(_mm256_set1_epi32(v[i]), st.laneV));
-            const __m256i sB = b.sample(_mm256_add_epi32(_mm256_set1_epi32(u[i + 1]), st.laneU),
-                                        _mm256_add_epi32(_mm256_set1_epi32(v[i + 1]), st.laneV));
-            // Inside a picture both groups are often opaque: nothing to blend.
-            const __m256i opaqueAlpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-            const bool opaque = _mm256_testc_si256(_mm256_and_si256(sA, sB), opaqueAlpha);
-            const __m256i rA = opaque ? sA : over8(dA, sA), rB = opaque ? sB : over8(dB, sB);
-            const int n = i + 2 < count ? i + 2 : i;
-            nextA = loadu(dst[n]);
-            nextB = loadu(dst[n + 1]);
-            storeu(dst[i], rA);
-            storeu(dst[i + 1], rB);
         }
         count = 0;
     }
