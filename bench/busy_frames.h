@@ -26,6 +26,9 @@ inline bool runFrames(benchmark::State& state, BusyRoom& room) {
         stepAndDraw(renderer);
         benchmark::DoNotOptimize(renderer.getPixel(384, 512));
     }
+    // What the last frame drew: pixels written, and the draws that wrote them.
+    state.counters["pixels"] = static_cast<double>(renderer.getStats().pixelsDrawn);
+    state.counters["draws"] = static_cast<double>(renderer.getStats().drawCommands);
     room.finish();
     return true;
 }

@@ -13,6 +13,7 @@ namespace {
 constexpr int kChunk = 256;  // pixels per scratch pass (stays in L1)
 constexpr int kPrefetchRows = 4;
 constexpr int kRunBatch = 64;  // row runs per fused kernel call
+constexpr int kMaxHidden = 16;  // occluding boxes considered per draw
 
 inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
@@ -441,7 +442,7 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             r.count = x1 - x0;
             if (++runCount == kRunBatch) flushRuns();
         };
-        auto draw = [&](int row, int x0, int x1) {
+        auto drawThroughMask = [&](int row, int x0, int x1) {
             if (mask) {
                 forMaskRuns(mask + static_cast<size_t>(row) * t.width, x0, x1, [&](int a, int b) {
                     piece(row, a, b);
@@ -451,6 +452,28 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
                 piece(row, x0, x1);
                 if (!cmd.toStencil) pixels += x1 - x0;
             }
+        };
+        // Boxes a later opaque draw overwrites on this band's rows, by x0:
+        // a row's span is drawn around the ones covering that row.
+        IRect hidden[kMaxHidden];
+        int hiddenCount = 0;
+        if (frame.occlusion.size() == frame.commands.size()) {
+            const OcclusionList& list = frame.occlusion[static_cast<size_t>(&cmd - frame.commands.data())];
+            for (uint32_t h = 0; h < list.count && hiddenCount < kMaxHidden; ++h) {
+                const IRect& b = frame.occluders[list.first + h];
+                if (b.y0 < r1 && b.y1 > r0) hidden[hiddenCount++] = b;
+            }
+        }
+        auto draw = [&](int row, int x0, int x1) {
+            int x = x0;
+            for (int h = 0; h < hiddenCount && x < x1; ++h) {
+                const IRect& b = hidden[h];
+                if (b.x0 >= x1) break;
+                if (row < b.y0 || row >= b.y1 || b.x1 <= x) continue;
+                if (b.x0 > x) drawThroughMask(row, x, b.x0);
+                x = b.x1;
+            }
+            if (x < x1) drawThroughMask(row, x, x1);
         };
         if (cmd.monotone) {
             ChainWalk down(edges, cmd.edgeCount, 1), up(edges, cmd.edgeCount, -1);

@@ -38,6 +38,10 @@ struct Edge {
 
 enum class Op : uint8_t { Clear, Textured, Solid, BeginStencil, EndStencil };
 
+struct OcclusionList {
+    uint32_t first = 0, count = 0;
+};
+
 struct Command {
     Op op = Op::Solid;
     BlendMode blend = BlendMode::Normal;
@@ -66,6 +70,9 @@ struct Command {
     int64_t du = 0, dv = 0, duRow = 0, dvRow = 0;
     int64_t offX = 0, offY = 0;
     int8_t dirX = 1, dirY = 1;  // -1: the copy is mirrored along that axis
+    // Textured: the pixels whose samples all come from the picture's opaque
+    // texels (see opaqueSamples); empty when none are known.
+    IRect opaqueArea;
     // Every field: frame reuse (raster_reuse.cpp) tells changed draws apart by it.
     bool operator==(const Command&) const = default;
 };
@@ -74,6 +81,10 @@ struct Command {
 
 struct Renderer::Frame {
     std::vector<raster::Command> commands;
+    // Set by findOcclusion for the flush being executed: commands[i] need not
+    // draw inside occluders[occlusion[i].first ...], each box sorted by x0.
+    std::vector<raster::OcclusionList> occlusion;
+    std::vector<raster::IRect> occluders;
     std::vector<raster::Edge> edges;
     std::vector<Ref<Texture2D>> textures;       // read by pending commands
     std::vector<std::vector<uint8_t>> masks;    // masks[k - 1]: 0 or 255 per pixel
@@ -99,9 +110,17 @@ struct BandScratch {
 int64_t executeBand(const Renderer::Frame& frame, const Target& target, int rowBegin, int rowEnd,
                     const Kernels& kernels, BandScratch& scratch);
 
-// Shrinks the row ranges of commands so that rows a later opaque rectangle
-// overwrites entirely are not drawn. Changes no pixel of the result.
-void trimOccludedRows(Renderer::Frame& frame);
+// Finds where a later opaque rectangle overwrites what a command would draw:
+// rows it covers across the whole command are cut from the command's range,
+// and the boxes covering part of it are listed in frame.occlusion, for
+// executeBand to leave out. Changes no pixel of the result.
+void findOcclusion(Renderer::Frame& frame);
+
+// The pixels of textured command `c` whose samples all come from texels of
+// `interior` (the picture's opaque texels; `wholePicture` when that is every
+// texel): a box within the shape's rows and columns, empty unless the shape
+// is an unturned rectangle.
+IRect opaqueSamples(const Command& c, const Edge* edges, const IRect& interior, bool wholePicture);
 
 // Straight <-> premultiplied conversions shared by textures and readback.
 inline uint32_t premultiplyRGBA(const uint8_t* p) {

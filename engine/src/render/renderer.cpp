@@ -11,6 +11,7 @@
 #include "raster_internal.h"
 #include "raster_parallel.h"
 #include "raster_reuse.h"
+#include "raster_sample_cache.h"
 
 namespace eng {
 
@@ -269,6 +270,8 @@ void Renderer::setThreadCount(int threads) { threads_ = std::max(0, threads); }
 void Renderer::setReuseUnchanged(bool on) {
     reuse_ = on && !targetTexture_;
     retained_->valid = false;
+    if (reuse_ && !sampleCache_) sampleCache_ = std::make_unique<raster::SampleCache>();
+    if (!reuse_) sampleCache_.reset();
 }
 
 void Renderer::setSimdLevel(SimdLevel level) {
@@ -607,6 +610,8 @@ void Renderer::recordTextured(Texture2D* texture, const double* device, int coun
             ++stats_.copies;
         }
     }
+    c.opaqueArea = raster::opaqueSamples(c, frame_->edges.data() + c.firstEdge, texture->getOpaqueInterior(),
+                                         texture->isOpaque());
     texture->addPendingUse();
     frame_->textures.emplace_back(texture);
     frame_->commands.push_back(c);
@@ -697,20 +702,26 @@ void Renderer::flush() {
     // Masks left open for later flushes must be whole, so such a flush is
     // drawn whole and not kept.
     const IRect whole{0, 0, width_, height_};
+    std::vector<uint64_t> revisions;
+    if (reuse_) revisions = raster::pictureRevisions(f);
+    std::vector<IRect> areas{whole};
     if (reuse_ && stencilStack_.empty() && raster::isReusable(f, width_, height_)) {
-        std::vector<uint64_t> revisions = raster::pictureRevisions(f);
-        std::vector<IRect> areas = raster::changedAreas(*retained_, f, revisions, width_, height_);
-        raster::retain(*retained_, f, std::move(revisions));
-        execute(areas);
+        areas = raster::changedAreas(*retained_, f, revisions, width_, height_);
+        raster::retain(*retained_, f, revisions);
     } else {
         retained_->valid = false;
-        execute({whole});
     }
+    // After the frame is kept: kept samples change how draws read, not what.
+    if (sampleCache_ && !areas.empty())
+        stats_.keptSampleCopies += sampleCache_->apply(f, revisions, kernels(), width_, height_);
+    execute(areas);
     ++stats_.flushes;
     for (Ref<Texture2D>& t : f.textures) t->removePendingUse();
     f.textures.clear();
     f.commands.clear();
     f.edges.clear();
+    f.occlusion.clear();
+    f.occluders.clear();
     f.maxMaskLevel = 0;
     // Masks still open keep their level numbers; their content is rebuilt by
     // nothing, so a flush in the middle of a clipped subtree stays correct
@@ -723,7 +734,7 @@ void Renderer::execute(const std::vector<IRect>& areas) {
     Frame& f = *frame_;
     redrawn_ = areas;
     if (areas.empty() || width_ == 0 || height_ == 0) return;
-    raster::trimOccludedRows(f);
+    raster::findOcclusion(f);
     raster::Target target{pixels_, width_, height_};
     const raster::Kernels& k = kernels();
     const bool whole = areas.size() == 1 && areas[0] == IRect{0, 0, width_, height_};

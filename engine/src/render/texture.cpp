@@ -48,6 +48,7 @@ Texture2D* Texture2D::createWithData(const uint8_t* rgba, int width, int height)
     t->resize(width, height);
     t->storeRows(rgba, width * 4, 0, 0, width, height);
     t->recomputeOpaque();
+    t->findOpaqueInterior();
     return t;
 }
 
@@ -62,6 +63,7 @@ void Texture2D::resize(int width, int height) {
     pixels_.assign(width > 0 && height > 0 ? static_cast<size_t>(height + 1) * width + 1 : 0, 0);
     opaque_ = false;
     transparent_ = false;
+    opaqueInterior_ = {};
 }
 
 namespace {
@@ -125,6 +127,60 @@ void Texture2D::recomputeOpaque() {
     }
     opaque_ = opaque;
     transparent_ = transparent;
+    if (opaque_) opaqueInterior_ = {0, 0, width_, height_};
+}
+
+void Texture2D::findOpaqueInterior() {
+    opaqueInterior_ = {};
+    if (opaque_) {
+        opaqueInterior_ = {0, 0, width_, height_};
+        return;
+    }
+    if (transparent_ || isEmpty()) return;
+    // Grows a rectangle row by row from the centre texel: each step takes
+    // the row above or below whose opaque run around the centre column keeps
+    // the rectangle wider, and the largest area seen is kept. Soft-edged
+    // pictures (an opaque body inside a feathered rim) give their body.
+    const int cx = width_ / 2, cy = height_ / 2;
+    auto opaqueAt = [&](int row, int col) { return pixels_[static_cast<size_t>(row) * width_ + col] >= 0xff000000u; };
+    // The opaque run through the centre column on `row`, within [x0, x1).
+    auto runWithin = [&](int row, int x0, int x1, int& l, int& r) {
+        if (!opaqueAt(row, cx)) {
+            l = r = cx;
+            return;
+        }
+        l = cx;
+        while (l > x0 && opaqueAt(row, l - 1)) --l;
+        r = cx + 1;
+        while (r < x1 && opaqueAt(row, r)) ++r;
+    };
+    int left = 0, right = 0;
+    runWithin(cy, 0, width_, left, right);
+    if (left == right) return;
+    int top = cy, bottom = cy + 1;
+    raster::IRect best{left, top, right, bottom};
+    int64_t bestArea = right - left;
+    while (true) {
+        int upL = cx, upR = cx, downL = cx, downR = cx;
+        if (top > 0) runWithin(top - 1, left, right, upL, upR);
+        if (bottom < height_) runWithin(bottom, left, right, downL, downR);
+        if (upR - upL == 0 && downR - downL == 0) break;
+        if (upR - upL >= downR - downL) {
+            --top;
+            left = upL;
+            right = upR;
+        } else {
+            ++bottom;
+            left = downL;
+            right = downR;
+        }
+        const int64_t area = static_cast<int64_t>(right - left) * (bottom - top);
+        if (area > bestArea) {
+            bestArea = area;
+            best = {left, top, right, bottom};
+        }
+    }
+    opaqueInterior_ = best;
 }
 
 void Texture2D::prepareForWrite() {
@@ -132,6 +188,7 @@ void Texture2D::prepareForWrite() {
 }
 
 void Texture2D::markModified() {
+    opaqueInterior_ = {};  // written directly: any texel may have changed
     recomputeOpaque();
     revision_ = nextRevision();
 }
@@ -154,6 +211,7 @@ void Texture2D::updateWithImage(const Image& image) {
     if (image.getWidth() != width_ || image.getHeight() != height_) resize(image.getWidth(), image.getHeight());
     storeRows(image.getData(), width_ * 4, 0, 0, width_, height_);
     markModified();
+    findOpaqueInterior();
 }
 
 bool Texture2D::updateRegion(const Image& image, int x, int y, int w, int h) {
@@ -178,7 +236,11 @@ bool Texture2D::updateRegion(const uint8_t* rgba, int x, int y, int w, int h) {
             regionOpaque = regionOpaque && px >= 0xff000000u;
             regionClear = regionClear && px == 0;
         }
-    if (!regionOpaque) opaque_ = false;
+    if (!regionOpaque) {
+        opaque_ = false;
+        const raster::IRect cut = raster::intersect(opaqueInterior_, {x0, y0, x1, y1});
+        if (!cut.empty()) opaqueInterior_ = {};
+    }
     if (!regionClear) transparent_ = false;
     if ((regionOpaque && !opaque_) || (regionClear && !transparent_)) recomputeOpaque();
     revision_ = nextRevision();

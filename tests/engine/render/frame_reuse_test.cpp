@@ -161,11 +161,12 @@ TEST(FrameReuse, ChangingSceneGivesTheBytesOfFullRedraws) {
     Scene scene;
     Renderer reusing(kW, kH), full(kW, kH);
     reusing.setReuseUnchanged(true);
-    int partial = 0, untouched = 0;
+    int partial = 0, untouched = 0, keptCopies = 0;
     for (int frame = 0; frame < 300; ++frame) {
         scene.draw(reusing);
         scene.draw(full);
         ASSERT_TRUE(samePixels(reusing, full)) << "frame " << frame;
+        keptCopies += reusing.getStats().keptSampleCopies;
         EXPECT_EQ(redrawnPixels(full), kW * kH);
         const int64_t redrawn = redrawnPixels(reusing);
         partial += redrawn > 0 && redrawn < kW * kH;
@@ -175,6 +176,8 @@ TEST(FrameReuse, ChangingSceneGivesTheBytesOfFullRedraws) {
     // The comparison above means something only if reuse happened.
     EXPECT_GT(partial, 50);
     EXPECT_GT(untouched, 10);
+    // And only if stretched pictures were drawn from kept samples.
+    EXPECT_GT(keptCopies, 200) << keptCopies;
 }
 
 TEST(FrameReuse, OnlyTheMovedPictureIsRedrawn) {

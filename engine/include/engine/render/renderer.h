@@ -63,6 +63,7 @@ namespace raster {
 struct Command;
 struct Kernels;
 struct RetainedFrame;
+class SampleCache;
 }  // namespace raster
 
 enum class ShaderProgram : uint8_t { Normal, Gray, White };
@@ -93,6 +94,7 @@ struct RenderStats {
     int64_t pixelsDrawn = 0;  // pixels written by draws after clipping (clears excluded)
     int bandsExecuted = 0;    // horizontal bands run (1 per flush when single-threaded)
     int64_t pixelsRedrawn = 0;  // target pixels rewritten: all per flush, unless reuse kept some
+    int keptSampleCopies = 0;   // stretched pictures drawn from samples kept by reuse
 };
 
 class Renderer {
@@ -197,7 +199,9 @@ public:
     // the target already holds the very bytes a full redraw would give. Off
     // by default. A renderer drawing into a texture never reuses (the
     // texture's pixels may change behind its back). Nothing else may write
-    // the target's pixels while it is on.
+    // the target's pixels while it is on. The samples of an unturned picture
+    // drawn at the same place two flushes running are kept too (up to two
+    // targets' worth), and copied where it is drawn again.
     void setReuseUnchanged(bool on);
     bool getReuseUnchanged() const { return reuse_; }
     // The areas of the target the last flush rewrote, in pixels (row 0 at the
@@ -255,6 +259,7 @@ private:
 
     std::unique_ptr<Frame> frame_;
     std::unique_ptr<raster::RetainedFrame> retained_;  // the previous flush, when reuse is on
+    std::unique_ptr<raster::SampleCache> sampleCache_;  // kept samples, when reuse is on
     std::vector<raster::IRect> redrawn_;
     bool reuse_ = false;
     std::vector<raster::IRect> scissorStack_;  // pixels, already intersected

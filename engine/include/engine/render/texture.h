@@ -16,6 +16,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
+#include "engine/render/raster_kernels.h"
 
 namespace eng {
 
@@ -78,6 +79,13 @@ public:
     // True when every pixel is fully transparent (kept current like
     // isOpaque): drawing it cannot change a pixel, so draws skip it.
     bool isTransparent() const { return transparent_; }
+    // A rectangle of texels (top row first) that all have alpha 255, found
+    // around the picture's centre when it was loaded: a draw showing it
+    // overwrites what lies beneath, so the renderer skips drawing there.
+    // The whole picture when isOpaque(); empty when there is none, and after
+    // a change of pixels that may have cut into it (dynamic pictures are
+    // not scanned again on every change).
+    const raster::IRect& getOpaqueInterior() const { return opaqueInterior_; }
 
     // Premultiplied pixels, stride == width. For the rasterizer and render
     // targets; writing through it bypasses the pending-draw flush.
@@ -114,6 +122,7 @@ private:
     void resize(int width, int height);
     void storeRows(const uint8_t* rgba, int srcStrideBytes, int x, int y, int w, int h);
     void recomputeOpaque();  // both isOpaque() and isTransparent()
+    void findOpaqueInterior();
 
     int width_ = 0;
     int height_ = 0;
@@ -121,6 +130,7 @@ private:
     TextureFilter filter_ = TextureFilter::Bilinear;
     bool opaque_ = false;
     bool transparent_ = false;  // an empty texture draws nothing anyway
+    raster::IRect opaqueInterior_;
     int pendingUses_ = 0;
     uint64_t revision_ = 0;
 };
