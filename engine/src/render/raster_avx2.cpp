@@ -288,7 +288,6 @@ void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) { bilinearOverSpan(
 struct GroupList {
     static constexpr int kCapacity = 256;
     static constexpr int kMaxRunGroups = 8;  // runs of up to 64 pixels
-    static constexpr int kPrefetchGroups = 8;
     static constexpr int kStage = 64;  // groups located at once (their data stays in L1)
     alignas(32) int32_t u[kCapacity + 8];
     alignas(32) int32_t v[kCapacity + 8];
