@@ -3,6 +3,8 @@
 // 768x1024 target on one thread.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -53,7 +55,8 @@ std::string benchSkeletonJson() {
 // canvas and out of step with each other.
 struct BenchScene {
     BenchScene() {
-        dir = std::filesystem::temp_directory_path() / "lumora_skeleton_bench";
+        // One directory per process: two runs at once must not delete each other's files.
+        dir = std::filesystem::temp_directory_path() / ("lumora_skeleton_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         Ref<Image> page(Image::create(32, 32));
         for (size_t i = 0; i < page->getDataLen(); i += 4) {

@@ -14,20 +14,22 @@ namespace {
 
 inline __m256i lowBytes() { return _mm256_set1_epi32(static_cast<int>(ops::kLowBytes)); }
 
+// mul8 of every channel by its factor. mul8's rounding, (t + (t >> 8)) >> 8
+// with t = x y + 128 < 65536, equals (t * 257) >> 16: one multiply-high.
 inline __m256i scale8(__m256i p, __m256i fRB, __m256i fAG) {
     const __m256i low = lowBytes();
     const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i k257 = _mm256_set1_epi16(257);
     __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, low), fRB), half);
-    rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
     __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), fAG), half);
-    ag = _mm256_andnot_si256(low, _mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)));
-    return _mm256_or_si256(rb, ag);
+    return _mm256_or_si256(_mm256_mulhi_epu16(rb, k257), _mm256_slli_epi16(_mm256_mulhi_epu16(ag, k257), 8));
 }
 
-inline __m256i splat16(__m256i v) { return _mm256_or_si256(v, _mm256_slli_epi32(v, 16)); }
-
 inline __m256i over8(__m256i d, __m256i s) {
-    __m256i ia = splat16(_mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24)));
+    // 255 - alpha (alpha ^ 255) in both 16-bit halves of each pixel.
+    const __m256i alphaWords = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
+                                                -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i ia = _mm256_xor_si256(_mm256_shuffle_epi8(s, alphaWords), _mm256_set1_epi16(0xff));
     return _mm256_add_epi32(s, scale8(d, ia, ia));
 }
 
@@ -84,9 +86,10 @@ void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
 }
 
 // Eight bilinear samples. The lerps keep red/blue and green/alpha in
-// separate registers between the horizontal and the vertical pass.
+// separate registers between the horizontal and the vertical pass. Weights
+// are kept as w << 8 (w 0..255) in both 16-bit halves of each lane.
 struct Bilinear8 {
-    __m256i minU, maxU, minV, maxV, strideOne, weightBytes, low, seven;
+    __m256i minU, maxU, minV, maxV, strideOne, weightBytes, seven;
     const uint32_t* base;
     const uint32_t* below;
     int32_t stride;
@@ -94,10 +97,11 @@ struct Bilinear8 {
     explicit Bilinear8(const SampleSpan& s)
         : minU(_mm256_set1_epi32(s.minU)), maxU(_mm256_set1_epi32(s.maxU)), minV(_mm256_set1_epi32(s.minV)),
           maxV(_mm256_set1_epi32(s.maxV)), strideOne(_mm256_set1_epi32(1 | (s.stride << 16))),
-          // Byte 1 of each lane (the weight, bits 8..15) into both 16-bit halves.
-          weightBytes(_mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1, 1, -1, 5, -1,
-                                       5, -1, 9, -1, 9, -1, 13, -1, 13, -1)),
-          low(lowBytes()), seven(_mm256_set1_epi32(7)), base(s.texels),
+          // Byte 1 of each lane (the weight, bits 8..15) into the high byte
+          // of both 16-bit halves.
+          weightBytes(_mm256_setr_epi8(-1, 1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1, 1, -1, 5,
+                                       -1, 5, -1, 9, -1, 9, -1, 13, -1, 13)),
+          seven(_mm256_set1_epi32(7)), base(s.texels),
           below(s.texels + s.stride), stride(s.stride),
           // Eight blocks on one row need less than a row between the first
           // and the last sample's v and less than eight texels between their u.
@@ -105,8 +109,7 @@ struct Bilinear8 {
                        std::abs(static_cast<int64_t>(s.du)) * 7 < 8 * 65536) {}
 
     // Where the blocks of eight samples lie: block k starts at texel
-    // index[k] (x + y * stride) and is mixed by weights wx, wy (0..255 in
-    // both 16-bit halves of each lane). True when all eight blocks lie on one
+    // index[k] (x + y * stride) and is mixed by weights wx, wy. True when all eight blocks lie on one
     // texture row within eight texels of the first; only looked for when the
     // steps allow it (rowsPossible).
     bool locate(__m256i u, __m256i v, int32_t* index, __m256i& wx, __m256i& wy) const {
@@ -179,29 +182,35 @@ struct Bilinear8 {
         r = _mm256_castps_si256(_mm256_shuffle_ps(p0, p1, 0xdd));
     }
 
-    // a (256 - w) + b w as 256 a + (b - a) w: one multiply instead of two.
-    // (b - a) w may leave 16 bits, but the sum lies in 0..65280, so the
-    // wrapped low halves still add up to it exactly.
-    static __m256i lerp(__m256i a, __m256i b, __m256i w) {
-        return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
-    }
-
     // The first pass on one texture row: the left and right texels mixed by
-    // wx, red/blue and green/alpha apart, each channel >> 8.
+    // wx, red/blue and green/alpha apart, each channel's a (256 - w) + b w
+    // (at most 65280) cut to its high byte: 256 times the channel's mix. The
+    // passes shift nothing they need not: shifts and the texel shuffles
+    // share the same two vector ports.
     static void horizontal(__m256i l, __m256i r, __m256i wx, __m256i& rb, __m256i& ag) {
         const __m256i low = lowBytes();
-        rb = _mm256_srli_epi16(lerp(_mm256_and_si256(l, low), _mm256_and_si256(r, low), wx), 8);
-        ag = _mm256_srli_epi16(lerp(_mm256_srli_epi16(l, 8), _mm256_srli_epi16(r, 8), wx), 8);
+        const __m256i w = _mm256_srli_epi16(wx, 8), iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+        rb = _mm256_andnot_si256(low, _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(l, low), iw),
+                                                       _mm256_mullo_epi16(_mm256_and_si256(r, low), w)));
+        // Green and alpha are 256 a and 256 b as they stand, so a w and b w
+        // are their multiply-highs by 256 w: 256 a + b w - a w.
+        const __m256i a256 = _mm256_andnot_si256(low, l), b256 = _mm256_andnot_si256(low, r);
+        ag = _mm256_andnot_si256(
+            low, _mm256_sub_epi16(_mm256_add_epi16(a256, _mm256_mulhi_epu16(b256, wx)), _mm256_mulhi_epu16(a256, wx)));
     }
 
-    // The second pass: two rows' first passes mixed by wy, packed as pixels.
+    // The second pass on two rows' first passes (256 t and 256 b per
+    // channel): 256 t + b wy - t wy, whose high byte is the channel. (The
+    // 16-bit sums may wrap on the way; the result lies in 0..65280.)
     static __m256i vertical(__m256i topRB, __m256i topAG, __m256i botRB, __m256i botAG, __m256i wy) {
-        return _mm256_or_si256(_mm256_srli_epi16(lerp(topRB, botRB, wy), 8),
-                               _mm256_andnot_si256(lowBytes(), lerp(topAG, botAG, wy)));
+        auto lerp = [&](__m256i t, __m256i b) {
+            return _mm256_sub_epi16(_mm256_add_epi16(t, _mm256_mulhi_epu16(b, wy)), _mm256_mulhi_epu16(t, wy));
+        };
+        return _mm256_or_si256(_mm256_srli_epi16(lerp(topRB, botRB), 8), _mm256_andnot_si256(lowBytes(), lerp(topAG, botAG)));
     }
 
     // What the second pass gives at weight 0: the top row's first pass, packed.
-    static __m256i packed(__m256i rb, __m256i ag) { return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8)); }
+    static __m256i packed(__m256i rb, __m256i ag) { return _mm256_or_si256(_mm256_srli_epi16(rb, 8), ag); }
 
     // The horizontal mix of texture row `row` at eight (unclamped) u: the
     // red/blue and green/alpha halves of the general path's first pass.
@@ -226,8 +235,7 @@ struct Bilinear8 {
         horizontal(l, r, wx, rb, ag);
     }
 
-    // The bilinear blend of the corners with weights wx, wy (0..255 in both
-    // 16-bit halves of each lane).
+    // The bilinear blend of the corners with weights wx, wy.
     __m256i mix(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i wx, __m256i wy) const {
         // Red/blue and green/alpha stay apart between the two passes.
         __m256i topRB, topAG, botRB, botAG;
@@ -280,7 +288,6 @@ void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) { bilinearOverSpan(
 struct GroupList {
     static constexpr int kCapacity = 256;
     static constexpr int kMaxRunGroups = 8;  // runs of up to 64 pixels
-    static constexpr int kPrefetchGroups = 8;
     static constexpr int kStage = 64;  // groups located at once (their data stays in L1)
     alignas(32) int32_t u[kCapacity + 8];
     alignas(32) int32_t v[kCapacity + 8];
@@ -293,6 +300,10 @@ struct GroupList {
     // pixels, the last one at count - 8 (overlapping the one before it
     // unless count is a multiple of eight).
     void add(const RowRun& r, const SampleSpan& plane) {
+        // The target rows of a batch are scattered over a picture much bigger
+        // than the caches: ask for them now, long before they are blended.
+        __builtin_prefetch(r.dst, 1, 3);
+        __builtin_prefetch(r.dst + r.count - 1, 1, 3);
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         const int groups = (r.count + 7) >> 3;
         const __m256i lastStart = _mm256_set1_epi32(r.count - 8);
@@ -340,13 +351,6 @@ struct GroupList {
                                             _mm256_add_epi32(_mm256_set1_epi32(v[g]), st.laneV), index[g - c0],
                                             wx[g - c0], wy[g - c0]);
             for (int i = c0; i < c1; i += 2) {
-                // The target rows of a batch are scattered over a picture much
-                // bigger than the caches: ask for them a few pairs ahead.
-                if (i + kPrefetchGroups + 1 < count) {
-                    __builtin_prefetch(dst[i + kPrefetchGroups], 1, 3);
-                    __builtin_prefetch(dst[i + kPrefetchGroups] + 7, 1, 3);
-                    __builtin_prefetch(dst[i + kPrefetchGroups + 1] + 7, 1, 3);
-                }
                 const __m256i dA = nextA, dB = nextB;
                 const int a = i - c0;
                 const __m256i sA = b.sampleAt(index[a], onOneRow[a], wx[a], wy[a]);
@@ -470,9 +474,9 @@ void bilinearOverRunsUnit(const RowRun* runs, int count, const SampleSpan& plane
         const int32_t uMid = static_cast<int32_t>(u0 + first * 65536);
         const uint32_t* top = plane.texels + static_cast<int64_t>(r.v >> 16) * plane.stride + (uMid >> 16);
         const uint32_t* bottom = top + plane.stride;
-        const __m256i wx = _mm256_set1_epi16(static_cast<int16_t>((uMid >> 8) & 0xff));
+        const __m256i wx = _mm256_set1_epi16(static_cast<int16_t>(uMid & 0xff00));
         const uint32_t fy = (static_cast<uint32_t>(r.v) >> 8) & 0xff;
-        const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(fy));
+        const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(fy << 8));
         // One row's first pass at eight consecutive texels.
         auto row = [&](const uint32_t* p, __m256i& rb, __m256i& ag) {
             Bilinear8::horizontal(loadu(p), loadu(p + 1), wx, rb, ag);
@@ -531,8 +535,7 @@ void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane
         const MixedRowCache::Rows rows = mixed.rowsFor(r, plane, static_cast<size_t>(groups) * 16, mixOf);
         const uint32_t* top = rows.top;
         const uint32_t* bottom = rows.bottom;
-        const uint32_t fy = rows.fy;
-        const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(fy));
+        const __m256i wy = _mm256_set1_epi16(static_cast<int16_t>(rows.fy << 8));
         auto sample = [&](int g) {
             const __m256i topRB = loadu(top + g * 16), topAG = loadu(top + g * 16 + 8);
             if (!bottom) return Bilinear8::packed(topRB, topAG);

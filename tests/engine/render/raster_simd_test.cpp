@@ -163,6 +163,29 @@ TEST(RasterSimd, KernelsMatchScalarOnRandomSpans) {
     }
 }
 
+// Every byte pair through the kernels' mul8 (the tint of modulate and the
+// 255 - alpha of "over"): a rounding shortcut that is off for one pair shows.
+TEST(RasterSimd, EveryByteProductMatchesScalar) {
+    const Kernels& ref = eng::raster::scalarKernels();
+    std::vector<uint32_t> bytes(256);
+    for (uint32_t x = 0; x < 256; ++x) bytes[x] = eng::raster::packRGBA(x, 255 - x, x, x);
+    for (const Kernels* k : simdSets()) {
+        for (uint32_t f = 0; f < 256; ++f) {
+            const uint32_t factor = eng::raster::packRGBA(f, f, 255 - f, f);
+            std::vector<uint32_t> a = bytes, b = bytes;
+            ref.modulate(a.data(), 256, factor);
+            k->modulate(b.data(), 256, factor);
+            EXPECT_EQ(a, b) << k->name << " modulate by " << f;
+            // Sources of alpha f over every target byte.
+            const std::vector<uint32_t> src(256, eng::raster::packRGBA(f / 2, f, 0, f));
+            a = bytes, b = bytes;
+            ref.blendOver(a.data(), src.data(), 256);
+            k->blendOver(b.data(), src.data(), 256);
+            EXPECT_EQ(a, b) << k->name << " over with alpha " << f;
+        }
+    }
+}
+
 // Big batches of runs of every length, packed into one row with gaps of 0..3
 // pixels: every pixel of a run is blended once and nothing between runs is
 // touched, whatever way a kernel groups, orders or splits the runs.
