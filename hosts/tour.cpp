@@ -34,6 +34,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "framework/ButtonMediator.h"
+#include "framework/GameOther.h"
 #include "framework/SpineNode.h"
 #include "headless/headless_host.h"
 #include "makeover/MakeUpMediator.h"
@@ -71,7 +72,8 @@ constexpr NeighbourStop kNeighbourStops[] = {
 
 class Tour {
 public:
-    Tour(std::string dir, const eng::Size& window) : dir_(std::move(dir)), headless_(eng::HeadlessConfig{window}) {
+    Tour(std::string dir, const eng::Size& window)
+        : dir_(std::move(dir)), window_(window), headless_(eng::HeadlessConfig{window}) {
         auto backend = std::make_unique<eng::RecordingAudioBackend>();
         audio_ = backend.get();
         eng::AudioEngine::getInstance()->setBackend(std::move(backend));
@@ -84,10 +86,57 @@ private:
     // ---- time and input ----------------------------------------------------------
     void wait(double seconds) { headless_.advance(seconds); }
     bool waitFor(const std::function<bool()>& done, double timeout) { return headless_.stepUntil(done, timeout); }
-    void tap(const eng::Vec2& p) {
+    // Every touch must land inside the window, where a finger can.
+    void touchBegan(const eng::Vec2& p) {
+        onScreen(p);
         headless_.touchBegan(0, p);
-        headless_.stepFrame();
+    }
+    void touchMoved(const eng::Vec2& p) {
+        onScreen(p);
+        headless_.touchMoved(0, p);
+    }
+    void touchEnded(const eng::Vec2& p) {
+        onScreen(p);
         headless_.touchEnded(0, p);
+    }
+    void onScreen(const eng::Vec2& p) {
+        if (!screen().containsPoint(p))
+            check(false, "a touch at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") is inside the window");
+    }
+    eng::Rect screen() const { return {0, 0, window_.width, window_.height}; }
+    // A point picked on the portrait canvas near its top, at the same
+    // distance below the top of a window shorter than the canvas.
+    eng::Vec2 belowTop(const eng::Vec2& p) const {
+        return {p.x, std::min(p.y, window_.height - (kCanvasHeight - p.y))};
+    }
+    // The part of `node`'s box a player sees: inside `clip`'s box (a list's
+    // area) and the window. Empty (zero size) when nothing shows.
+    eng::Rect shownPart(eng::Node* node, eng::Node* clip) const {
+        eng::Rect shown = screen();
+        for (eng::Node* n : {node, clip}) {
+            const eng::Vec2 lo = n->convertToWorldSpace({0, 0});
+            const eng::Vec2 hi = n->convertToWorldSpace({n->getContentSize().width, n->getContentSize().height});
+            const float x0 = std::max(shown.getMinX(), std::min(lo.x, hi.x));
+            const float y0 = std::max(shown.getMinY(), std::min(lo.y, hi.y));
+            const float x1 = std::min(shown.getMaxX(), std::max(lo.x, hi.x));
+            const float y1 = std::min(shown.getMaxY(), std::max(lo.y, hi.y));
+            shown = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        return shown;
+    }
+    // `p` when it lies on the part shown, else the nearest point a little
+    // inside that part (an item cut by the window's edge is tapped on what
+    // is left of it).
+    static eng::Vec2 onShownPart(const eng::Vec2& p, const eng::Rect& shown) {
+        if (shown.containsPoint(p)) return p;
+        const float mx = std::min(kEdgeMargin, shown.size.width / 2), my = std::min(kEdgeMargin, shown.size.height / 2);
+        return {std::clamp(p.x, shown.getMinX() + mx, shown.getMaxX() - mx),
+                std::clamp(p.y, shown.getMinY() + my, shown.getMaxY() - my)};
+    }
+    void tap(const eng::Vec2& p) {
+        touchBegan(p);
+        headless_.stepFrame();
+        touchEnded(p);
         headless_.stepFrame();
     }
     void tapNode(eng::Node* node) {
@@ -223,13 +272,13 @@ private:
         for (const eng::Ref<eng::Node>& piece : pieces) {
             const int k = UI_pintu::pieceNumber(piece->getName());
             if (k == 0 || static_cast<size_t>(k) > areas->getChildrenCount()) continue;
-            headless_.touchBegan(0, centre(piece.get()));
+            touchBegan(centre(piece.get()));
             headless_.advanceFrames(4);
             eng::Sprite* icon = puzzle->getDropIcon();
             eng::Vec2 to = centre(areas->getChildren()[static_cast<size_t>(k - 1)].get());
             if (icon) to.y -= piece->getContentSize().height * icon->getScaleY();
-            headless_.touchMoved(0, to);
-            headless_.touchEnded(0, to);
+            touchMoved(to);
+            touchEnded(to);
             wait(0.6);
         }
         check(puzzle->getPlaced() == UI_pintu::kPieceCount, "all seven stones are in place");
@@ -238,12 +287,12 @@ private:
         auto* puzzle = dynamic_cast<UI_pintu*>(activity());
         if (!puzzle || !puzzle->getStone()) return;
         const float before = puzzle->getStone()->getRotation();
-        headless_.touchBegan(0, {600, 700});
+        touchBegan({600, 700});
         for (int i = 1; i <= 6; ++i) {
             headless_.stepFrame();
-            headless_.touchMoved(0, {600.0f - 5.0f * static_cast<float>(i), 700.0f - 20.0f * static_cast<float>(i)});
+            touchMoved({600.0f - 5.0f * static_cast<float>(i), 700.0f - 20.0f * static_cast<float>(i)});
         }
-        headless_.touchEnded(0, {570, 580});
+        touchEnded({570, 580});
         wait(1.0);
         check(puzzle->getStone()->getRotation() != before, "a swipe spins the stone");
     }
@@ -251,10 +300,10 @@ private:
         auto* seesaw = dynamic_cast<UI_qiaoqiaoban*>(activity());
         if (!seesaw || !seesaw->getSeesaw()) return;
         const eng::Vec2 plank = seesaw->getSeesaw()->convertToWorldSpace({250, -282});
-        headless_.touchBegan(0, plank);
+        touchBegan(plank);
         headless_.stepFrame();
-        headless_.touchMoved(0, plank - eng::Vec2(120, 0));
-        headless_.touchEnded(0, plank - eng::Vec2(120, 0));
+        touchMoved(plank - eng::Vec2(120, 0));
+        touchEnded(plank - eng::Vec2(120, 0));
         check(seesaw->isRiding(), "a push rides the seesaw");
         wait(1.5);
     }
@@ -312,19 +361,19 @@ private:
     // Presses at `from`, waits for the tool to be in the finger, then moves
     // through `path` a frame at a time; the finger stays down.
     void pressAndMove(const eng::Vec2& from, const std::vector<eng::Vec2>& path) {
-        headless_.touchBegan(0, from);
+        touchBegan(from);
         headless_.advanceFrames(4);
         eng::Vec2 at = from;
         for (const eng::Vec2& to : path) {
             for (int i = 1; i <= 8; ++i) {
-                headless_.touchMoved(0, at + (to - at) * (static_cast<float>(i) / 8.0f));
+                touchMoved(at + (to - at) * (static_cast<float>(i) / 8.0f));
                 headless_.stepFrame();
             }
             at = to;
         }
     }
     void release(const eng::Vec2& at) {
-        headless_.touchEnded(0, at);
+        touchEnded(at);
         headless_.stepFrame();
     }
     // One step of the style with the tool the tray shows; false when the
@@ -344,7 +393,7 @@ private:
             for (eng::Node* t : room->getPointNodes())
                 if (t->getName().compare(0, digit.size(), digit) == 0) path.push_back(centre(t) + eng::Vec2(64, -60));
             pressAndMove(from, path);
-            headless_.touchMoved(0, path.empty() ? from : path.back());  // the last pass: the comb goes home
+            touchMoved(path.empty() ? from : path.back());  // the last pass: the comb goes home
             headless_.stepFrame();
             release(path.empty() ? from : path.back());
         } else if (name == "dingxingshui_1_dress_lin1") {
@@ -399,8 +448,17 @@ private:
     }
     // A tap beside the rack (clear of the HUD) slides it out.
     void closeRack(RackMediator* room) {
-        tap({200, 850});
+        tap(belowTop({200, 850}));
         waitFor([room] { return room->rackOutDone && !room->judgeListMove(); }, 2.0);
+    }
+    // An item without a cell in use is off the view (cells are made as they
+    // scroll in; one that scrolled out keeps its icon, detached, at a place
+    // that is not on screen): it lies beyond the cells in use, on the side
+    // of its index. True when that is before them (above a vertical list).
+    static bool beforeCellsInUse(ListMediator* list, int num) {
+        for (size_t k = 0; k < list->icons.size(); ++k)
+            if (list->tableView->cellAtIndex(static_cast<long>(k))) return num < static_cast<int>(k);
+        return false;
     }
     // Taps item `num` of the list shown, scrolling it into view first.
     void tapItem(RackMediator* room, ListMediator* list, int num) {
@@ -408,23 +466,29 @@ private:
         if (!list || !area || static_cast<size_t>(num) >= list->icons.size()) return;
         eng::Node* icon = list->icons[static_cast<size_t>(num)].get();
         const eng::Size& size = area->getContentSize();
-        const float bottom = area->convertToWorldSpace({0, 60}).y;
-        const float top = area->convertToWorldSpace({0, size.height - 60}).y;
+        const float bottom = std::max(area->convertToWorldSpace({0, 60}).y, 60.0f);
         const eng::Vec2 middle = area->convertToWorldSpace({size.width / 2, size.height / 2});
+        const float top = std::min(area->convertToWorldSpace({0, size.height - 60}).y, window_.height - 60);
         for (int guard = 0; guard < 8; ++guard) {
-            const float y = centre(icon).y;
+            const float y = list->tableView->cellAtIndex(num) ? centre(icon).y
+                            : beforeCellsInUse(list, num)            ? top + 1
+                                                                     : bottom - 1;
             if (y >= bottom && y <= top) break;
             // A finger moving up brings the lower items into view.
             const float dir = y < bottom ? 1.0f : -1.0f;
-            headless_.touchBegan(0, middle - eng::Vec2(0, 120 * dir));
+            touchBegan(middle - eng::Vec2(0, 120 * dir));
             for (int i = 1; i <= 6; ++i) {
-                headless_.touchMoved(0, middle - eng::Vec2(0, 120 * dir - 40.0f * dir * static_cast<float>(i)));
+                touchMoved(middle - eng::Vec2(0, 120 * dir - 40.0f * dir * static_cast<float>(i)));
                 headless_.stepFrame();
             }
-            headless_.touchEnded(0, middle + eng::Vec2(0, 120 * dir));
+            touchEnded(middle + eng::Vec2(0, 120 * dir));
             wait(0.6);
         }
-        tap(centre(icon));
+        // The middle of what shows of its cell (the icon's box reaches past
+        // the cell's corner, and the window may cut the cell).
+        eng::Node* cell = list->tableView->cellAtIndex(num);
+        const eng::Rect shown = cell ? shownPart(cell, area) : eng::Rect();
+        tap(shown.size.width > 0 && shown.size.height > 0 ? eng::Vec2(shown.getMidX(), shown.getMidY()) : centre(icon));
         wait(0.3);
     }
     void balcony();
@@ -443,10 +507,10 @@ private:
         if (!item || !c) return;
         const eng::Size box = c->getBoundingBox().size;
         const eng::Vec2 onHer = c->convertToWorldSpace({box.width / 2, box.height / 2});
-        headless_.touchBegan(0, centre(item));
+        touchBegan(centre(item));
         headless_.advanceFrames(4);  // the item jumps into the finger
-        headless_.touchMoved(0, onHer);
-        headless_.touchEnded(0, onHer);
+        touchMoved(onHer);
+        touchEnded(onHer);
         headless_.stepFrame();
     }
     static eng::Node* photoOverlay() {
@@ -456,14 +520,14 @@ private:
 
     // ---- the makeup table and the wardrobe ----------------------------------------------
     void drag(const eng::Vec2& from, const eng::Vec2& to, int steps = 10) {
-        headless_.touchBegan(0, from);
+        touchBegan(from);
         headless_.stepFrame();
         for (int i = 1; i <= steps; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(steps);
-            headless_.touchMoved(0, from + (to - from) * t);
+            touchMoved(from + (to - from) * t);
             headless_.stepFrame();
         }
-        headless_.touchEnded(0, to);
+        touchEnded(to);
         headless_.stepFrame();
     }
     static eng::Node* tableTool(MakeUpMediator* table, int page, const std::string& name) {
@@ -484,6 +548,11 @@ private:
     void paint(MakeUpMediator* table, int page, const char* tool, const char* layer,
                const std::vector<eng::Vec2>& spots);
     void chooseFromRack(MakeUpMediator* table, const char* box, int type, int item, bool badged);
+    // A tap above the table, clear of the rack and the boxes, slides the rack out.
+    void closeTableRack() {
+        tap({384, 700});
+        wait(1.0);
+    }
     // Taps item `num` of a list, dragging the list up first until it shows.
     bool tapListItem(ListMediator* list, int num);
     void makeupTable();
@@ -501,7 +570,11 @@ private:
     void neighbourRoom(const NeighbourStop& stop);
     void backKeys();
 
+    static constexpr float kCanvasHeight = 1024;
+    static constexpr float kEdgeMargin = 12;  // how far inside a cut item's edge a finger lands
+
     std::string dir_;
+    eng::Size window_;
     RecordingHost host_;
     ScopedHost installed_{&host_};
     eng::HeadlessHost headless_;
@@ -666,12 +739,12 @@ void Tour::paint(MakeUpMediator* table, int page, const char* tool, const char* 
     auto* l = face ? dynamic_cast<eng::Sprite*>(face->getChildByName(layer)) : nullptr;
     if (!check(t && l, std::string("page ") + std::to_string(page) + " has " + tool + " and the face " + layer)) return;
     const eng::Vec2 at = centre(t);
-    headless_.touchBegan(0, at);
+    touchBegan(at);
     headless_.stepFrame();
-    headless_.touchMoved(0, at + eng::Vec2(0, 30));
+    touchMoved(at + eng::Vec2(0, 30));
     wait(0.1);  // the pick-up ghost lands in the finger
     if (!check(table->getDropTargetNode() == t, std::string("a finger lifts ") + tool)) {
-        headless_.touchEnded(0, at);
+        touchEnded(at);
         return;
     }
     DrawImageManager* painter = DrawImageManager::getInstance();
@@ -680,16 +753,16 @@ void Tour::paint(MakeUpMediator* table, int page, const char* tool, const char* 
         const eng::Vec2 target = l->convertToWorldSpace(spot);
         // The tip's offset from the finger, as the tool is held now.
         const eng::Vec2 probe = target - eng::Vec2(0, 200);
-        headless_.touchMoved(0, probe);
+        touchMoved(probe);
         headless_.stepFrame();
         const eng::Vec2 offset = l->convertToWorldSpace(painter->getLastPoint()) - probe;
         for (int i = 0; i <= 16; ++i) {
             last = target - offset + eng::Vec2(-40 + 5.0f * static_cast<float>(i), 0);
-            headless_.touchMoved(0, last);
+            touchMoved(last);
             headless_.stepFrame();
         }
     }
-    headless_.touchEnded(0, last);
+    touchEnded(last);
     wait(0.8);
 }
 
@@ -702,9 +775,9 @@ bool Tour::tapListItem(ListMediator* list, int num) {
     const eng::Size size = list->getContentSize();
     // Scrolls the way a finger does until the item is well inside the view.
     for (int i = 0; i < 10; ++i) {
-        // An item without a cell in use lies below the view (cells are made
-        // as they scroll in; one that scrolled out keeps the icon, detached).
-        const float y = list->tableView->cellAtIndex(num) ? centre(image).y - origin.y : -1.0f;
+        const float y = list->tableView->cellAtIndex(num) ? centre(image).y - origin.y
+                        : beforeCellsInUse(list, num)            ? size.height
+                                                                 : -1.0f;
         if (y > 60 && y < size.height - 60) break;
         const float dy = y <= 60 ? 180.0f : -180.0f;
         const eng::Vec2 from = origin + eng::Vec2(size.width / 2, size.height / 2 - dy / 2);
@@ -718,7 +791,12 @@ bool Tour::tapListItem(ListMediator* list, int num) {
 // Opens the rack from its box on the first page and taps `item`; a badged
 // item unlocks on the first tap and is worn on the second.
 void Tour::chooseFromRack(MakeUpMediator* table, const char* box, int type, int item, bool badged) {
-    tapNode(tableTool(table, 0, box));
+    eng::Node* boxNode = tableTool(table, 0, box);
+    // On a wide window the open rack covers the last box: a player closes
+    // it first.
+    if (boxNode && table->panelShown && GameOther::getIsClickNode(table->listArea.get(), centre(boxNode), false))
+        closeTableRack();
+    tapNode(boxNode);
     wait(0.8);
     ListMediator* list = RackList::listIn(table->listArea.get());
     const std::string what = std::string(box) + " item " + std::to_string(item);
@@ -755,8 +833,7 @@ void Tour::makeupTable() {
     chooseFromRack(table, "earringbox_makeup", 3, 2, false);
     chooseFromRack(table, "necklacebox_makeup", 4, 6, true);
     check(data->getearringIndex() == 2 && data->getNecklaceIndex() == 6, "earrings 2 and necklace 6 are worn");
-    tap({384, 700});  // on the face: the rack slides out
-    wait(1.0);
+    closeTableRack();
     check(!table->panelShown, "a tap beside the rack closes it");
     shot(3);
 }
@@ -859,6 +936,19 @@ void Tour::balcony() {
     eng::Slot* front = vase && vase->getSkeleton() ? vase->getSkeleton()->findSlot("huaping1_yangtai_lin2") : nullptr;
     check(front && front->getAttachment() && front->getAttachment()->getRegionName() == "hua3_huaping1_yangtai_lin2",
           "the chosen vase stands on the table");
+    // And in it what was chosen last of the others (the flowers and the
+    // filler came back to their first pictures, "hua1").
+    const struct {
+        const char* slot;
+        const char* region;
+    } inVase[] = {{"hua1_1_yangtai_lin2", "hua1_hua1_1_yangtai_lin2"},
+                  {"peihua1_yangtai_lin2", "hua1_peihua1_yangtai_lin2"},
+                  {"huazhi1_1_yangtai_lin2", "hua2_huazhi1_1_yangtai_lin2"}};
+    for (const auto& part : inVase) {
+        eng::Slot* slot = vase && vase->getSkeleton() ? vase->getSkeleton()->findSlot(part.slot) : nullptr;
+        const std::string shows = slot && slot->getAttachment() ? slot->getAttachment()->getRegionName() : "nothing";
+        check(shows == part.region, std::string("the vase holds ") + part.region + " (" + part.slot + " shows " + shows + ")");
+    }
     shot(10);
 }
 
@@ -872,12 +962,12 @@ void Tour::dressingRoom() {
     eng::Node* wheel = control ? control->getWheel() : nullptr;
     if (check(wheel != nullptr, "the colour wheel is on stage")) {
         const eng::Vec2 on = centre(wheel) + eng::Vec2(70, 0);
-        headless_.touchBegan(0, on);
+        touchBegan(on);
         for (int i = 1; i <= 10; ++i) {
-            headless_.touchMoved(0, on + eng::Vec2(0, -12.0f * static_cast<float>(i)));
+            touchMoved(on + eng::Vec2(0, -12.0f * static_cast<float>(i)));
             headless_.stepFrame();
         }
-        headless_.touchEnded(0, on + eng::Vec2(0, -120));
+        touchEnded(on + eng::Vec2(0, -120));
         check(room->getColourIndex() != 12, "a turn of the wheel recolours the dress");
     }
     eng::Node* areas = GameMain::gameMainInstance.get() ? GameMain::gameMainInstance->getThirdNode() : nullptr;
@@ -892,21 +982,23 @@ void Tour::dressingRoom() {
         eng::Node* group = areas ? areas->getChildByName(piece.group) : nullptr;
         if (!list || list->icons.empty() || !group) continue;
         // An icon's picture sits on its node's origin (its content box also
-        // holds the caption), so aim there.
-        const eng::Vec2 from = list->icons[0]->convertToWorldSpace({0, 0});
+        // holds the caption), so aim there, or at what shows of its cell.
+        eng::Node* cell = list->tableView->cellAtIndex(0);
+        const eng::Vec2 origin = list->icons[0]->convertToWorldSpace({0, 0});
+        const eng::Vec2 from = cell ? onShownPart(origin, shownPart(cell, room->listArea.get())) : origin;
         const eng::Vec2 to = centre(group->getChildren().at(static_cast<size_t>(piece.child)).get());
         const eng::Vec2 out = from + eng::Vec2(-80, 0);  // sideways out of the list first
-        headless_.touchBegan(0, from);
+        touchBegan(from);
         headless_.advanceFrames(2);
         for (int i = 1; i <= 4; ++i) {
-            headless_.touchMoved(0, from + (out - from) * (static_cast<float>(i) / 4.0f));
+            touchMoved(from + (out - from) * (static_cast<float>(i) / 4.0f));
             headless_.stepFrame();
         }
         for (int i = 1; i <= 12; ++i) {
-            headless_.touchMoved(0, out + (to - out) * (static_cast<float>(i) / 12.0f));
+            touchMoved(out + (to - out) * (static_cast<float>(i) / 12.0f));
             headless_.stepFrame();
         }
-        headless_.touchEnded(0, to);
+        touchEnded(to);
         wait(1.3);  // her reaction
         closeRack(room);
     }
@@ -916,14 +1008,14 @@ void Tour::dressingRoom() {
         tap(centre(rose));
         if (check(room->getSelected() == rose && room->getScaleHandle(), "a tap selects the rose")) {
             const eng::Vec2 h = centre(room->getScaleHandle());
-            headless_.touchBegan(0, h);
+            touchBegan(h);
             for (int i = 1; i <= 4; ++i) {
-                headless_.touchMoved(0, h + eng::Vec2(-8.0f * static_cast<float>(i), -8.0f * static_cast<float>(i)));
+                touchMoved(h + eng::Vec2(-8.0f * static_cast<float>(i), -8.0f * static_cast<float>(i)));
                 headless_.stepFrame();
             }
-            headless_.touchEnded(0, h + eng::Vec2(-32, -32));
+            touchEnded(h + eng::Vec2(-32, -32));
             check(rose->getScaleX() > 1.3f, "its handle grows it");
-            tap({384, 950});
+            tap(belowTop({384, 950}));
             check(room->getSelected() == nullptr, "a tap elsewhere lets go of it");
         }
     }
@@ -934,13 +1026,13 @@ void Tour::dressingRoom() {
         // The middle of the box the wand is picked up by (its drawn box).
         const eng::Rect box = wand->getBoundingBox();
         const eng::Vec2 grip = wand->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});
-        headless_.touchBegan(0, grip);
+        touchBegan(grip);
         for (int i = 1; i <= 30; ++i) {
-            headless_.touchMoved(0, grip + eng::Vec2(-6.0f * static_cast<float>(i), 4.0f * static_cast<float>(i % 5)));
+            touchMoved(grip + eng::Vec2(-6.0f * static_cast<float>(i), 4.0f * static_cast<float>(i % 5)));
             headless_.stepFrame();
         }
         check(room->getWandMoves() == 30, "the wand follows the finger");
-        headless_.touchEnded(0, grip + eng::Vec2(-180, 0));
+        touchEnded(grip + eng::Vec2(-180, 0));
     }
     wait(2.5);  // the wand has flown off
     shot(6);
@@ -957,24 +1049,24 @@ void Tour::streetAndNeighbours() {
     // A drag scrolls the street; the next visit starts where this one ends.
     eng::TableView* table = street->getTableView();
     const float before = table->getContentOffset().x;
-    headless_.touchBegan(0, {600, 500});
+    touchBegan({600, 500});
     for (int i = 1; i <= 10; ++i) {
         headless_.stepFrame();
-        headless_.touchMoved(0, {600.0f - 40.0f * static_cast<float>(i), 500});
+        touchMoved({600.0f - 40.0f * static_cast<float>(i), 500});
     }
-    headless_.touchEnded(0, {200, 500});
+    touchEnded({200, 500});
     wait(1.0);
     check(table->getContentOffset().x < before - 300, "a drag scrolls the street");
     check(GameScene::_houseIndex == 1, "and enters no house");
     eng::saveScreenshot(dir_ + "/street-scrolled.png");
     const float left = table->getContentOffset().x;
     // Back to the first house as a player would, and the door as a player taps it.
-    headless_.touchBegan(0, {200, 500});
+    touchBegan({200, 500});
     for (int i = 1; i <= 10; ++i) {
         headless_.stepFrame();
-        headless_.touchMoved(0, {200.0f + 40.0f * static_cast<float>(i), 500});
+        touchMoved({200.0f + 40.0f * static_cast<float>(i), 500});
     }
-    headless_.touchEnded(0, {600, 500});
+    touchEnded({600, 500});
     wait(1.0);
     tapNode(street->getHouseArea(1));
     bool went = waitFor([] { return GameScene::_houseIndex != 1; }, 1.0);

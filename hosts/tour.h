@@ -13,6 +13,10 @@
 // the street to the family tree and from there to the title. Each house
 // leaves DIR/house-<houseType>.png.
 //
+// It aims at the nodes it means (at what shows of them) rather than at
+// fixed points of the portrait canvas, and every touch must land inside
+// the window (one outside is a failed step).
+//
 // Output: one line per step, then every missing asset, then as the last
 // line "missing assets: N". The exit code is 0 only when every step
 // succeeded and N is 0.

@@ -1,5 +1,6 @@
 #include "source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -139,6 +140,19 @@ std::vector<Entry> parseSource(const std::string& text, const std::string& file,
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!isUtf8(line)) {
             diag.error(file, lineNo, "the line is not UTF-8 text");
+            continue;
+        }
+        // Control bytes have no place in the text files the pack is made of
+        // (XML cannot even escape most of them); tabs are told apart below.
+        const auto control = std::find_if(line.begin(), line.end(), [](char ch) {
+            const auto u = static_cast<unsigned char>(ch);
+            return (u < 0x20 && ch != '\t') || u == 0x7f;
+        });
+        if (control != line.end()) {
+            char what[96];
+            std::snprintf(what, sizeof what, "control character 0x%02x at column %d; the line is skipped",
+                          static_cast<unsigned char>(*control), static_cast<int>(control - line.begin()) + 1);
+            diag.error(file, lineNo, what);
             continue;
         }
         size_t indent = 0;

@@ -61,6 +61,9 @@ TEST(ContentSource, SyntaxErrorsNameTheLine) {
         {"layout a.csb\n    node r\xe9sum\xe9\n", "f.lc:2: error: the line is not UTF-8"},
         {"skeleton s\n    bone \xc0\xafnail\n", "f.lc:2: error: the line is not UTF-8"},  // overlong '/'
         {"text \"\xed\xa0\x80\"\n", "f.lc:1: error: the line is not UTF-8"},       // a lone surrogate
+        // A value no XML file can hold (a fuzzed particle blend).
+        {"particles c.plist blend=\x01\x04\n", "f.lc:1: error: control character 0x01 at column 25"},
+        {"text a.png \"x\x7f\"\n", "f.lc:1: error: control character 0x7f at column 14"},
     };
     for (const Case& c : cases) {
         cg::Diag d;
