@@ -13,12 +13,6 @@ namespace {
 constexpr int kChunk = 256;  // pixels per scratch pass (stays in L1)
 constexpr int kPrefetchRows = 4;
 constexpr int kRunBatch = 64;  // row runs per fused kernel call
-constexpr int kMaxHidden = 16;  // occluding boxes considered per draw
-
-inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
-    int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
 
 // Walks an edge's crossing column row by row with exact integer steps, so
 // only the first row of a band needs a division. The column is the first
@@ -173,22 +167,6 @@ void combineMaskRow(uint8_t* __restrict mask, const uint8_t* __restrict coverage
         for (int x = 0; x < n; ++x) mask[x] = static_cast<uint8_t>((coverage[x] ^ flip) & parent[x]);
     else
         for (int x = 0; x < n; ++x) mask[x] = static_cast<uint8_t>(coverage[x] ^ flip);
-}
-
-// The samples of a textured draw from column x0 of a row on.
-SampleSpan sampleSpan(const Command& cmd, int row, int x0) {
-    SampleSpan s;
-    s.texels = cmd.texels;
-    s.stride = cmd.stride;
-    s.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
-    s.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
-    s.du = static_cast<int32_t>(cmd.du);
-    s.dv = static_cast<int32_t>(cmd.dv);
-    s.minU = cmd.minU;
-    s.maxU = cmd.maxU;
-    s.minV = cmd.minV;
-    s.maxV = cmd.maxV;
-    return s;
 }
 
 // The source texels of a 1:1 copy for columns [x0, x0 + n) of a row, in
@@ -453,16 +431,14 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
                 if (!cmd.toStencil) pixels += x1 - x0;
             }
         };
-        // Boxes a later opaque draw overwrites on this band's rows, by x0:
-        // a row's span is drawn around the ones covering that row.
-        IRect hidden[kMaxHidden];
+        // Boxes a later opaque draw overwrites, by x0: a row's span is drawn
+        // around the ones covering that row.
+        const IRect* hidden = nullptr;
         int hiddenCount = 0;
         if (frame.occlusion.size() == frame.commands.size()) {
             const OcclusionList& list = frame.occlusion[static_cast<size_t>(&cmd - frame.commands.data())];
-            for (uint32_t h = 0; h < list.count && hiddenCount < kMaxHidden; ++h) {
-                const IRect& b = frame.occluders[list.first + h];
-                if (b.y0 < r1 && b.y1 > r0) hidden[hiddenCount++] = b;
-            }
+            hidden = frame.occluders.data() + list.first;
+            hiddenCount = static_cast<int>(list.count);
         }
         auto draw = [&](int row, int x0, int x1) {
             int x = x0;

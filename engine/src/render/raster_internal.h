@@ -122,6 +122,38 @@ void findOcclusion(Renderer::Frame& frame);
 // is an unturned rectangle.
 IRect opaqueSamples(const Command& c, const Edge* edges, const IRect& interior, bool wholePicture);
 
+inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+inline int64_t ceilDiv(int64_t a, int64_t b) {  // b > 0
+    const int64_t q = a / b;
+    return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
+// An axis-aligned rectangle: after horizontal edges are left out, two
+// vertical edges remain, and every row between them is covered from one to
+// the other.
+inline bool isRectangle(const Command& c, const Edge* edges) {
+    return c.edgeCount == 2 && edges[0].dx == 0 && edges[1].dx == 0;
+}
+
+// The samples of a textured draw from column x0 of a row on.
+inline SampleSpan sampleSpan(const Command& cmd, int row, int x0) {
+    SampleSpan s;
+    s.texels = cmd.texels;
+    s.stride = cmd.stride;
+    s.u = static_cast<int32_t>(cmd.uBase + x0 * cmd.du + row * cmd.duRow);
+    s.v = static_cast<int32_t>(cmd.vBase + x0 * cmd.dv + row * cmd.dvRow);
+    s.du = static_cast<int32_t>(cmd.du);
+    s.dv = static_cast<int32_t>(cmd.dv);
+    s.minU = cmd.minU;
+    s.maxU = cmd.maxU;
+    s.minV = cmd.minV;
+    s.maxV = cmd.maxV;
+    return s;
+}
+
 // Straight <-> premultiplied conversions shared by textures and readback.
 inline uint32_t premultiplyRGBA(const uint8_t* p) {
     uint32_t a = p[3];

@@ -21,13 +21,6 @@ constexpr int kMinOccluderHeight = 4;
 int firstRow(const Command& c) { return std::max(c.rowBegin, c.clip.y0); }
 int endRow(const Command& c) { return std::min(c.rowEnd, c.clip.y1); }
 
-// An axis-aligned rectangle: after horizontal edges are left out, two
-// vertical edges remain, and every row between them is covered from one to
-// the other.
-bool isRectangle(const Command& c, const Edge* edges) {
-    return c.edgeCount == 2 && edges[0].dx == 0 && edges[1].dx == 0;
-}
-
 // The pixels a command may write: its rows and columns within its clip.
 IRect extentOf(const Command& c) {
     if (c.op == Op::Clear) return c.clip;
@@ -121,15 +114,6 @@ void keep(IRect* boxes, int& count, const IRect& box) {
     for (int k = 1; k < count; ++k)
         if (area(boxes[k]) < area(boxes[smallest])) smallest = k;
     if (area(box) > area(boxes[smallest])) boxes[smallest] = box;
-}
-
-int64_t ceilDiv(int64_t a, int64_t b) {  // b > 0
-    const int64_t q = a / b;
-    return (a % b != 0 && a > 0) ? q + 1 : q;
-}
-int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
-    const int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
 // The pixels p (columns or rows) whose coordinate base + p * step lies in

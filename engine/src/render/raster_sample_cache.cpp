@@ -12,8 +12,7 @@ constexpr int64_t kBudgetScreens = 2;
 // An unturned, unsheared picture draw over an axis-aligned rectangle: each
 // pixel's sample follows from its own column and row.
 bool isStretchedPicture(const Command& c, const Edge* edges) {
-    return c.op == Op::Textured && !c.direct && !c.toStencil && c.duRow == 0 && c.dv == 0 && c.edgeCount == 2 &&
-           edges[0].dx == 0 && edges[1].dx == 0;
+    return c.op == Op::Textured && !c.direct && !c.toStencil && c.duRow == 0 && c.dv == 0 && isRectangle(c, edges);
 }
 
 }  // namespace
@@ -51,17 +50,7 @@ int SampleCache::apply(Renderer::Frame& frame, const std::vector<uint64_t>& revi
             e.samples.resize(static_cast<size_t>(w) * h);
             kept += int64_t{w} * h;
             for (int row = box.y0; row < box.y1; ++row) {
-                SampleSpan s;
-                s.texels = c.texels;
-                s.stride = c.stride;
-                s.u = static_cast<int32_t>(c.uBase + box.x0 * c.du);
-                s.v = static_cast<int32_t>(c.vBase + row * c.dvRow);
-                s.du = static_cast<int32_t>(c.du);
-                s.dv = 0;
-                s.minU = c.minU;
-                s.maxU = c.maxU;
-                s.minV = c.minV;
-                s.maxV = c.maxV;
+                const SampleSpan s = sampleSpan(c, row, box.x0);
                 uint32_t* out = e.samples.data() + static_cast<size_t>(row - box.y0) * w;
                 if (c.filter == TextureFilter::Nearest) kernels.fetchNearest(out, s, w);
                 else kernels.fetchBilinear(out, s, w);

@@ -130,12 +130,10 @@ void Texture2D::recomputeOpaque() {
     if (opaque_) opaqueInterior_ = {0, 0, width_, height_};
 }
 
+// After recomputeOpaque(), which gives an opaque picture its whole area.
 void Texture2D::findOpaqueInterior() {
+    if (opaque_) return;
     opaqueInterior_ = {};
-    if (opaque_) {
-        opaqueInterior_ = {0, 0, width_, height_};
-        return;
-    }
     if (transparent_ || isEmpty()) return;
     // Grows a rectangle row by row from the centre texel: each step takes
     // the row above or below whose opaque run around the centre column keeps
