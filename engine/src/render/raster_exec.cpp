@@ -327,6 +327,76 @@ bool sameSmallRegion(const Command& a, const Command& b) {
     return w * h * 4 <= 16 * 1024;
 }
 
+// The rows of a convex draw with nothing to leave out (no mask, no hidden
+// box), straight into the runs of a fused fetch-and-over kernel: most
+// sprites and every skeleton part. It gives the spans monotoneSpan gives,
+// but walks both sides in stretches of rows where neither side changes edge,
+// with the walks in registers. The plane steps row by row in wrapping 32-bit
+// arithmetic, whose sums are the low 32 bits of the 64-bit plane, so every
+// run starts where the general path starts it. Returns the pixels drawn.
+__attribute__((noinline)) int64_t drawConvexRuns(const Command& cmd, const Edge* edges, const Target& t, int r0, int r1, FetchOverRunsFn fused,
+                       const SampleSpan& plane) {
+    RowRun runs[kRunBatch];
+    int count = 0;
+    int64_t pixels = 0;
+    const uint32_t du = static_cast<uint32_t>(cmd.du), dv = static_cast<uint32_t>(cmd.dv);
+    const uint32_t duRow = static_cast<uint32_t>(cmd.duRow), dvRow = static_cast<uint32_t>(cmd.dvRow);
+    uint32_t rowU = static_cast<uint32_t>(cmd.uBase + r0 * cmd.duRow);
+    uint32_t rowV = static_cast<uint32_t>(cmd.vBase + r0 * cmd.dvRow);
+    uint32_t* rowPixels = t.pixels + static_cast<size_t>(r0) * t.width;
+    const int64_t clipX0 = cmd.clip.x0, clipX1 = cmd.clip.x1;
+    // The edge of one side under the row with centre yc: its walk started
+    // there, and the first row it no longer spans. False when none spans it.
+    auto edgeAt = [&](int winding, int64_t yc, EdgeWalk& walk, int& endRow) {
+        for (uint32_t k = 0; k < cmd.edgeCount; ++k) {
+            const Edge& e = edges[k];
+            if (e.winding == winding && yc >= e.yTop && yc < e.yBottom) {
+                walk.start(e, yc);
+                endRow = static_cast<int>(std::min<int64_t>(ceilDiv(e.yBottom - 128, 256), r1));
+                return true;
+            }
+        }
+        return false;
+    };
+    EdgeWalk down{}, up{};
+    int downEnd = r0, upEnd = r0;  // rows before these have their walk set
+    bool hasDown = false, hasUp = false;
+    int row = r0;
+    while (row < r1) {
+        const int64_t yc = static_cast<int64_t>(row) * 256 + 128;
+        if (row >= downEnd) hasDown = edgeAt(1, yc, down, downEnd);
+        if (row >= upEnd) hasUp = edgeAt(-1, yc, up, upEnd);
+        if (!hasDown || !hasUp) {
+            // A row only one side spans: that side still steps past it.
+            if (hasDown) down.step();
+            if (hasUp) up.step();
+            downEnd = hasDown ? downEnd : row + 1;
+            upEnd = hasUp ? upEnd : row + 1;
+            ++row, rowU += duRow, rowV += dvRow, rowPixels += t.width;
+            continue;
+        }
+        const int stretchEnd = std::min(downEnd, upEnd);
+        for (; row < stretchEnd; ++row, rowU += duRow, rowV += dvRow, rowPixels += t.width) {
+            int64_t a = std::clamp<int64_t>(down.column(), clipX0, clipX1);
+            int64_t b = std::clamp<int64_t>(up.column(), clipX0, clipX1);
+            down.step();
+            up.step();
+            const int x0 = static_cast<int>(std::min(a, b)), x1 = static_cast<int>(std::max(a, b));
+            if (x0 >= x1) continue;
+            const uint32_t ux0 = static_cast<uint32_t>(x0);
+            runs[count] = {rowPixels + x0, static_cast<int32_t>(rowU + ux0 * du), static_cast<int32_t>(rowV + ux0 * dv),
+                           x1 - x0};
+            pixels += x1 - x0;
+            if (++count == kRunBatch) {
+                fused(runs, count, plane);
+                count = 0;
+            }
+        }
+    }
+    if (count > 0) fused(runs, count, plane);
+    return pixels;
+}
+
 // Eight mask bytes at once (masks are 0 or 255 per pixel).
 inline uint64_t maskWord(const uint8_t* p) {
     uint64_t w;
@@ -439,6 +509,10 @@ int64_t executeBand(const Renderer::Frame& frame, const Target& t, int bandBegin
             const OcclusionList& list = frame.occlusion[static_cast<size_t>(&cmd - frame.commands.data())];
             hidden = frame.occluders.data() + list.first;
             hiddenCount = static_cast<int>(list.count);
+        }
+        if (fused && cmd.monotone && !mask && hiddenCount == 0) {
+            pixels += drawConvexRuns(cmd, edges, t, r0, r1, fused, plane);
+            continue;
         }
         auto draw = [&](int row, int x0, int x1) {
             int x = x0;
