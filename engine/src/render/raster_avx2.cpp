@@ -324,25 +324,25 @@ struct GroupList {
         count += groups;
     }
 
-    // Blends every group, two at a time: one group's chain of dependent
-    // steps is long, and two side by side keep the vector units busy. The
-    // target pixels of a pair are loaded before the pair ahead of it is
-    // stored, so the last group of a run blends the pixels it shares with
-    // the one before from their old values and stores the same bytes over
-    // them. An odd count repeats the last group in the same pair: the same
-    // bytes twice.
+    // Blends every group, in stages of kStage groups: where every group's
+    // blocks lie, then every sample, then the blends, two groups at a time.
+    // Each step is a short chain of work whose groups do not depend on each
+    // other, so many are in flight at once (the whole chain in one loop was
+    // a quarter slower). The target pixels of a pair are loaded before the
+    // pair ahead of it is stored, so the last group of a run blends the
+    // pixels it shares with the one before from their old values and stores
+    // the same bytes over them. An odd count repeats the last group in the
+    // same pair: the same bytes twice.
     void blend(const Bilinear8& b, const Steps& st) {
         if (count == 0) return;
         if (count & 1) {
             u[count] = u[count - 1], v[count] = v[count - 1], dst[count] = dst[count - 1];
             ++count;
         }
-        // Where every group's blocks lie first, then the samples: each step
-        // is a short chain of work, and the groups of a step do not depend on
-        // each other, so many are in flight at once.
         alignas(32) int32_t index[kStage][8];
         __m256i wx[kStage], wy[kStage];
         bool onOneRow[kStage];
+        __m256i samples[kStage];
         __m256i nextA = loadu(dst[0]), nextB = loadu(dst[1]);
         for (int c0 = 0; c0 < count; c0 += kStage) {
             const int c1 = std::min(count, c0 + kStage);
@@ -350,11 +350,10 @@ struct GroupList {
                 onOneRow[g - c0] = b.locate(_mm256_add_epi32(_mm256_set1_epi32(u[g]), st.laneU),
                                             _mm256_add_epi32(_mm256_set1_epi32(v[g]), st.laneV), index[g - c0],
                                             wx[g - c0], wy[g - c0]);
+            for (int a = 0; a < c1 - c0; ++a) samples[a] = b.sampleAt(index[a], onOneRow[a], wx[a], wy[a]);
             for (int i = c0; i < c1; i += 2) {
                 const __m256i dA = nextA, dB = nextB;
-                const int a = i - c0;
-                const __m256i sA = b.sampleAt(index[a], onOneRow[a], wx[a], wy[a]);
-                const __m256i sB = b.sampleAt(index[a + 1], onOneRow[a + 1], wx[a + 1], wy[a + 1]);
+                const __m256i sA = samples[i - c0], sB = samples[i - c0 + 1];
                 // Inside a picture both groups are often opaque: nothing to blend.
                 const __m256i opaqueAlpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
                 const bool opaque = _mm256_testc_si256(_mm256_and_si256(sA, sB), opaqueAlpha);
