@@ -114,9 +114,11 @@ bool buildEdges(const double* xy, int n, double w, double h, std::vector<Edge>& 
     auto fixedY = [&](size_t i) { return toFixed(needClip ? clipped[i].y : xy[2 * i + 1]); };
     first = static_cast<uint32_t>(edges.size());
     int64_t yMin = INT64_MAX, yMax = INT64_MIN;
+    // The next corner without `%`: a division for every corner of every draw.
     for (size_t i = 0; i < m; ++i) {
+        const size_t next = i + 1 == m ? 0 : i + 1;
         int64_t x0 = fixedX(i), y0 = fixedY(i);
-        int64_t x1 = fixedX((i + 1) % m), y1 = fixedY((i + 1) % m);
+        int64_t x1 = fixedX(next), y1 = fixedY(next);
         yMin = std::min(yMin, y0);
         yMax = std::max(yMax, y0);
         if (y0 == y1) continue;  // horizontal edges never cross a row centre
@@ -140,7 +142,7 @@ bool buildEdges(const double* xy, int n, double w, double h, std::vector<Edge>& 
     // the top and the bottom vertex then crosses exactly two edges.
     int turns = 0;
     for (uint32_t k = 0; k < count; ++k)
-        turns += edges[first + k].winding != edges[first + (k + 1) % count].winding;
+        turns += edges[first + k].winding != edges[first + (k + 1 == count ? 0 : k + 1)].winding;
     monotone = turns == 2;
     // Rows with yMin <= 256 r + 128 < yMax.
     auto ceilDiv = [](int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); };
