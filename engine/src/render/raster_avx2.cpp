@@ -64,8 +64,25 @@ inline __m256i tailMask(int m) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
+// Lanes [0, m) of v into p (1 <= m <= 8) by plain stores, two that may
+// overlap: a masked store is microcoded on some processors (about twenty
+// cycles each on the one these kernels were tuned on).
 inline void storeTail(uint32_t* p, int m, __m256i v) {
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), tailMask(m), v);
+    const __m128i low = _mm256_castsi256_si128(v);
+    // The `width` lanes ending at lane m, moved down to lane 0.
+    auto ending = [&](int width) {
+        const __m256i from = _mm256_add_epi32(_mm256_set1_epi32(m - width), _mm256_setr_epi32(0, 1, 2, 3, 0, 0, 0, 0));
+        return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, from));
+    };
+    if (m >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + m - 4), ending(4));
+    } else if (m >= 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), low);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + m - 2), ending(2));
+    } else {
+        *p = static_cast<uint32_t>(_mm_cvtsi128_si32(low));
+    }
 }
 
 void fetchNearest(uint32_t* out, const SampleSpan& s, int n) {
@@ -274,9 +291,8 @@ inline void bilinearOverSpan(const Bilinear8& b, const Steps& start, uint32_t* d
     int k = 0;
     for (; k + 8 <= n; k += 8, st.advance()) over8Into(dst + k, b.sample(st.u, st.v));
     if (k < n) {
-        const __m256i mask = tailMask(n - k);
-        int* d = reinterpret_cast<int*>(dst + k);
-        _mm256_maskstore_epi32(d, mask, over8(_mm256_maskload_epi32(d, mask), b.sample(st.u, st.v)));
+        const __m256i old = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + k), tailMask(n - k));
+        storeTail(dst + k, n - k, over8(old, b.sample(st.u, st.v)));
     }
 }
 
@@ -387,7 +403,7 @@ void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& p
         st.restart(heldU, heldV);
         const __m256i mask = tailMask(held);
         int* d = reinterpret_cast<int*>(heldDst);
-        _mm256_maskstore_epi32(d, mask, over8(_mm256_maskload_epi32(d, mask), b.sample(st.u, st.v)));
+        storeTail(heldDst, held, over8(_mm256_maskload_epi32(d, mask), b.sample(st.u, st.v)));
     };
     for (int i = 0; i < count; ++i) {
         const RowRun& r = runs[i];
@@ -428,8 +444,8 @@ void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& p
             _mm256_permutevar8x32_epi32(_mm256_maskload_epi32(dThis, maskThis), up), _mm256_maskload_epi32(dHeld, first),
             first);
         const __m256i result = over8(d, s);
-        _mm256_maskstore_epi32(dHeld, first, result);
-        _mm256_maskstore_epi32(dThis, maskThis, _mm256_permutevar8x32_epi32(result, down));
+        storeTail(heldDst, held, result);
+        storeTail(dst, m, _mm256_permutevar8x32_epi32(result, down));
         held = 0;
     }
     if (held > 0) blendHeldAlone();
@@ -545,7 +561,7 @@ void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane
         if (const int m = r.count - full * 8) {
             const __m256i mask = tailMask(m);
             int* d = reinterpret_cast<int*>(r.dst + full * 8);
-            _mm256_maskstore_epi32(d, mask, over8(_mm256_maskload_epi32(d, mask), sample(full)));
+            storeTail(r.dst + full * 8, m, over8(_mm256_maskload_epi32(d, mask), sample(full)));
         }
     }
 }
