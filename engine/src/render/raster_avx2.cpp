@@ -308,14 +308,16 @@ struct GroupList {
     alignas(32) int32_t u[kCapacity + 8];
     alignas(32) int32_t v[kCapacity + 8];
     alignas(32) uint32_t* dst[kCapacity + 8];
-    int count = 0;
+    // The number of groups listed is the caller's to keep (in a register:
+    // through the vector stores into the lists it would go round memory).
 
-    bool full() const { return count + kMaxRunGroups > kCapacity; }
+    static bool full(int count) { return count + kMaxRunGroups > kCapacity; }
 
-    // A run of 8 .. 8 * kMaxRunGroups pixels: its groups start every eight
-    // pixels, the last one at count - 8 (overlapping the one before it
-    // unless count is a multiple of eight).
-    void add(const RowRun& r, const SampleSpan& plane) {
+    // Lists a run of 8 .. 8 * kMaxRunGroups pixels after the `count` groups
+    // listed; returns the new count. Its groups start every eight pixels, the
+    // last one at r.count - 8 (overlapping the one before it unless r.count
+    // is a multiple of eight).
+    int add(const RowRun& r, const SampleSpan& plane, int count) {
         // The target rows of a batch are scattered over a picture much bigger
         // than the caches: ask for them now, long before they are blended.
         __builtin_prefetch(r.dst, 1, 3);
@@ -337,7 +339,7 @@ struct GroupList {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + count + j), lo);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + count + j + 4), hi);
         }
-        count += groups;
+        return count + groups;
     }
 
     // Blends every group, in stages of kStage groups: where every group's
@@ -349,7 +351,7 @@ struct GroupList {
     // pixels it shares with the one before from their old values and stores
     // the same bytes over them. An odd count repeats the last group in the
     // same pair: the same bytes twice.
-    void blend(const Bilinear8& b, const Steps& st) {
+    void blend(const Bilinear8& b, const Steps& st, int count) {
         if (count == 0) return;
         if (count & 1) {
             u[count] = u[count - 1], v[count] = v[count - 1], dst[count] = dst[count - 1];
@@ -381,7 +383,6 @@ struct GroupList {
                 storeu(dst[i + 1], rB);
             }
         }
-        count = 0;
     }
 };
 
@@ -395,6 +396,7 @@ void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& p
     Steps st(plane);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     GroupList groups;
+    int listed = 0;
     // The short run waiting for a partner: `held` pixels at heldDst sampled from (heldU, heldV) on.
     uint32_t* heldDst = nullptr;
     int32_t heldU = 0, heldV = 0;
@@ -408,8 +410,11 @@ void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& p
     for (int i = 0; i < count; ++i) {
         const RowRun& r = runs[i];
         if (r.count >= 8 && r.count <= 8 * GroupList::kMaxRunGroups) {
-            if (groups.full()) groups.blend(b, st);
-            groups.add(r, plane);
+            if (GroupList::full(listed)) {
+                groups.blend(b, st, listed);
+                listed = 0;
+            }
+            listed = groups.add(r, plane, listed);
             continue;
         }
         // Longer runs (the rows of big pictures), group by group; their last
@@ -449,7 +454,7 @@ void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& p
         held = 0;
     }
     if (held > 0) blendHeldAlone();
-    groups.blend(b, st);
+    groups.blend(b, st, listed);
 }
 
 // A picture at scale 1, unturned, at a fractional position (a scrolling
