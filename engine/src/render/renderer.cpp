@@ -114,11 +114,15 @@ bool buildEdges(const double* xy, int n, double w, double h, std::vector<Edge>& 
     auto fixedY = [&](size_t i) { return toFixed(needClip ? clipped[i].y : xy[2 * i + 1]); };
     first = static_cast<uint32_t>(edges.size());
     int64_t yMin = INT64_MAX, yMax = INT64_MIN;
-    // The next corner without `%`: a division for every corner of every draw.
+    // Each corner is converted once, and the next one found without `%` (a
+    // division for every corner of every draw).
+    const int64_t firstX = fixedX(0), firstY = fixedY(0);
+    int64_t x1 = firstX, y1 = firstY;
     for (size_t i = 0; i < m; ++i) {
-        const size_t next = i + 1 == m ? 0 : i + 1;
-        int64_t x0 = fixedX(i), y0 = fixedY(i);
-        int64_t x1 = fixedX(next), y1 = fixedY(next);
+        const int64_t x0 = x1, y0 = y1;
+        const bool last = i + 1 == m;
+        x1 = last ? firstX : fixedX(i + 1);
+        y1 = last ? firstY : fixedY(i + 1);
         yMin = std::min(yMin, y0);
         yMax = std::max(yMax, y0);
         if (y0 == y1) continue;  // horizontal edges never cross a row centre
