@@ -334,8 +334,9 @@ bool sameSmallRegion(const Command& a, const Command& b) {
 // with the walks in registers. The plane steps row by row in wrapping 32-bit
 // arithmetic, whose sums are the low 32 bits of the 64-bit plane, so every
 // run starts where the general path starts it. Returns the pixels drawn.
-__attribute__((noinline)) int64_t drawConvexRuns(const Command& cmd, const Edge* edges, const Target& t, int r0, int r1, FetchOverRunsFn fused,
-                       const SampleSpan& plane) {
+// Not inlined: inside executeBand its walks would not fit in registers.
+__attribute__((noinline)) int64_t drawConvexRuns(const Command& cmd, const Edge* edges, const Target& t, int r0,
+                                                 int r1, FetchOverRunsFn fused, const SampleSpan& plane) {
     RowRun runs[kRunBatch];
     int count = 0;
     int64_t pixels = 0;
