@@ -285,15 +285,19 @@ inline void overTail(uint32_t& d, uint32_t s) {
     else if (s != 0) d = ops::over(d, s);
 }
 
+// Samples s over the first m (1..7) pixels of dst; the others are neither
+// read nor written.
+inline void over8IntoFirst(uint32_t* dst, int m, __m256i s) {
+    const __m256i old = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), tailMask(m));
+    storeTail(dst, m, over8(old, s));
+}
+
 // One span of bilinear fetch-and-over, the sampler and steps set up by the caller.
 inline void bilinearOverSpan(const Bilinear8& b, const Steps& start, uint32_t* dst, int n) {
     Steps st = start;
     int k = 0;
     for (; k + 8 <= n; k += 8, st.advance()) over8Into(dst + k, b.sample(st.u, st.v));
-    if (k < n) {
-        const __m256i old = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + k), tailMask(n - k));
-        storeTail(dst + k, n - k, over8(old, b.sample(st.u, st.v)));
-    }
+    if (k < n) over8IntoFirst(dst + k, n - k, b.sample(st.u, st.v));
 }
 
 void bilinearOver(uint32_t* dst, const SampleSpan& s, int n) { bilinearOverSpan(Bilinear8(s), Steps(s), dst, n); }
@@ -403,9 +407,7 @@ void bilinearOverRunsAnyPlane(const RowRun* runs, int count, const SampleSpan& p
     int held = 0;
     auto blendHeldAlone = [&] {
         st.restart(heldU, heldV);
-        const __m256i mask = tailMask(held);
-        int* d = reinterpret_cast<int*>(heldDst);
-        storeTail(heldDst, held, over8(_mm256_maskload_epi32(d, mask), b.sample(st.u, st.v)));
+        over8IntoFirst(heldDst, held, b.sample(st.u, st.v));
     };
     for (int i = 0; i < count; ++i) {
         const RowRun& r = runs[i];
@@ -563,11 +565,7 @@ void bilinearOverRunsRows(const RowRun* runs, int count, const SampleSpan& plane
         };
         const int full = r.count / 8;
         for (int g = 0; g < full; ++g) over8Into(r.dst + g * 8, sample(g));
-        if (const int m = r.count - full * 8) {
-            const __m256i mask = tailMask(m);
-            int* d = reinterpret_cast<int*>(r.dst + full * 8);
-            storeTail(r.dst + full * 8, m, over8(_mm256_maskload_epi32(d, mask), sample(full)));
-        }
+        if (const int m = r.count - full * 8) over8IntoFirst(r.dst + full * 8, m, sample(full));
     }
 }
 

@@ -61,21 +61,25 @@ struct ChainWalk {
 
     ChainWalk(const Edge* e, uint32_t n, int w) : edges(e), count(n), winding(w) {}
 
+    // Starts the walk on the side's edge under the row with centre yc.
+    // False when no edge of the side spans the row.
+    bool enter(int64_t yc) {
+        for (uint32_t k = 0; k < count; ++k) {
+            const Edge& e = edges[k];
+            if (e.winding == winding && yc >= e.yTop && yc < e.yBottom) {
+                until = e.yBottom;
+                walk.start(e, yc);
+                return true;
+            }
+        }
+        until = INT64_MIN;
+        return false;
+    }
+
     // The crossing column on the row with centre yc; rows come in order.
     // False when no edge of the side spans the row.
     bool column(int64_t yc, int64_t& col) {
-        if (yc >= until) {
-            until = INT64_MIN;
-            for (uint32_t k = 0; k < count; ++k) {
-                const Edge& e = edges[k];
-                if (e.winding == winding && yc >= e.yTop && yc < e.yBottom) {
-                    until = e.yBottom;
-                    walk.start(e, yc);
-                    break;
-                }
-            }
-            if (until == INT64_MIN) return false;
-        }
+        if (yc >= until && !enter(yc)) return false;
         col = walk.column();
         walk.step();
         return true;
@@ -186,9 +190,7 @@ void shadeTextured(const Command& cmd, const Kernels& k, int row, int x0, int n,
         const uint32_t* src = directTexels(cmd, row, x0, n, out);
         if (src != out) std::memcpy(out, src, static_cast<size_t>(n) * 4);
     } else {
-        SampleSpan s = sampleSpan(cmd, row, x0);
-        if (cmd.filter == TextureFilter::Nearest) k.fetchNearest(out, s, n);
-        else k.fetchBilinear(out, s, n);
+        fetchSamples(k, cmd.filter, out, sampleSpan(cmd, row, x0), n);
     }
     applyProgramAndTint(cmd, k, out, n);
 }
@@ -346,33 +348,27 @@ __attribute__((noinline)) int64_t drawConvexRuns(const Command& cmd, const Edge*
     uint32_t rowV = static_cast<uint32_t>(cmd.vBase + r0 * cmd.dvRow);
     uint32_t* rowPixels = t.pixels + static_cast<size_t>(r0) * t.width;
     const int64_t clipX0 = cmd.clip.x0, clipX1 = cmd.clip.x1;
-    // The edge of one side under the row with centre yc: its walk started
-    // there, and the first row it no longer spans. False when none spans it.
-    auto edgeAt = [&](int winding, int64_t yc, EdgeWalk& walk, int& endRow) {
-        for (uint32_t k = 0; k < cmd.edgeCount; ++k) {
-            const Edge& e = edges[k];
-            if (e.winding == winding && yc >= e.yTop && yc < e.yBottom) {
-                walk.start(e, yc);
-                endRow = static_cast<int>(std::min<int64_t>(ceilDiv(e.yBottom - 128, 256), r1));
-                return true;
-            }
-        }
-        return false;
-    };
-    EdgeWalk down{}, up{};
-    int downEnd = r0, upEnd = r0;  // rows before these have their walk set
+    ChainWalk downSide(edges, cmd.edgeCount, 1), upSide(edges, cmd.edgeCount, -1);
+    EdgeWalk& down = downSide.walk;
+    EdgeWalk& up = upSide.walk;
+    // Rows before these have their side's walk set: the first row the
+    // walked edge no longer spans (or the next row, when none spans this).
+    int downEnd = r0, upEnd = r0;
     bool hasDown = false, hasUp = false;
+    auto enter = [&](ChainWalk& side, int64_t yc, int row, int& end) {
+        const bool found = side.enter(yc);
+        end = found ? static_cast<int>(std::min<int64_t>(ceilDiv(side.until - 128, 256), r1)) : row + 1;
+        return found;
+    };
     int row = r0;
     while (row < r1) {
         const int64_t yc = static_cast<int64_t>(row) * 256 + 128;
-        if (row >= downEnd) hasDown = edgeAt(1, yc, down, downEnd);
-        if (row >= upEnd) hasUp = edgeAt(-1, yc, up, upEnd);
+        if (row >= downEnd) hasDown = enter(downSide, yc, row, downEnd);
+        if (row >= upEnd) hasUp = enter(upSide, yc, row, upEnd);
         if (!hasDown || !hasUp) {
             // A row only one side spans: that side still steps past it.
             if (hasDown) down.step();
             if (hasUp) up.step();
-            downEnd = hasDown ? downEnd : row + 1;
-            upEnd = hasUp ? upEnd : row + 1;
             ++row, rowU += duRow, rowV += dvRow, rowPixels += t.width;
             continue;
         }

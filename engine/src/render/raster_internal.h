@@ -154,6 +154,12 @@ inline SampleSpan sampleSpan(const Command& cmd, int row, int x0) {
     return s;
 }
 
+// The samples of span `s` through the kernel of `filter`.
+inline void fetchSamples(const Kernels& k, TextureFilter filter, uint32_t* out, const SampleSpan& s, int n) {
+    if (filter == TextureFilter::Nearest) k.fetchNearest(out, s, n);
+    else k.fetchBilinear(out, s, n);
+}
+
 // Straight <-> premultiplied conversions shared by textures and readback.
 inline uint32_t premultiplyRGBA(const uint8_t* p) {
     uint32_t a = p[3];

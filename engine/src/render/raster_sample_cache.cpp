@@ -50,10 +50,8 @@ int SampleCache::apply(Renderer::Frame& frame, const std::vector<uint64_t>& revi
             e.samples.resize(static_cast<size_t>(w) * h);
             kept += int64_t{w} * h;
             for (int row = box.y0; row < box.y1; ++row) {
-                const SampleSpan s = sampleSpan(c, row, box.x0);
                 uint32_t* out = e.samples.data() + static_cast<size_t>(row - box.y0) * w;
-                if (c.filter == TextureFilter::Nearest) kernels.fetchNearest(out, s, w);
-                else kernels.fetchBilinear(out, s, w);
+                fetchSamples(kernels, c.filter, out, sampleSpan(c, row, box.x0), w);
             }
         }
         // Column col, row `row` of the box shows kept word (row - y0) * w + (col - x0).

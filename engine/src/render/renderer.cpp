@@ -15,6 +15,7 @@
 
 namespace eng {
 
+using raster::ceilDiv;
 using raster::Command;
 using raster::Edge;
 using raster::IRect;
@@ -149,7 +150,6 @@ bool buildEdges(const double* xy, int n, double w, double h, std::vector<Edge>& 
         turns += edges[first + k].winding != edges[first + (k + 1 == count ? 0 : k + 1)].winding;
     monotone = turns == 2;
     // Rows with yMin <= 256 r + 128 < yMax.
-    auto ceilDiv = [](int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); };
     rowBegin = static_cast<int>(std::clamp<int64_t>(ceilDiv(yMin - 128, 256), 0, static_cast<int64_t>(h)));
     rowEnd = static_cast<int>(std::clamp<int64_t>(ceilDiv(yMax - 128, 256), 0, static_cast<int64_t>(h)));
     if (rowBegin >= rowEnd) {
